@@ -1,0 +1,76 @@
+#include "args.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class option_kind { badline_flag, sprite_value };
+
+struct option {
+    const char *name;
+    option_kind kind;
+};
+
+// Options are whole arguments, matched exactly: no clustering, no joined
+// values, no abbreviations.
+const option options[] = {
+    {"-b",        option_kind::badline_flag},
+    {"--badline", option_kind::badline_flag},
+    {"-s",        option_kind::sprite_value},
+    {"--sprites", option_kind::sprite_value},
+};
+
+const option *find_option(const char *arg) {
+    for (const option &o : options)
+        if (std::strcmp(arg, o.name) == 0)
+            return &o;
+    return nullptr;
+}
+
+// Newer C libraries read a "0b" prefix as binary under base 0. The tool's
+// values are decimal, hexadecimal or octal on every platform, so there the
+// number is the lone "0" in front of the b.
+bool has_binary_prefix(const char *text) {
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
+}
+
+} // namespace
+
+std::int32_t convert_value(const char *text) {
+    if (has_binary_prefix(text))
+        return 0;
+    // long long has at least 64 bits, so clamping its result gives the
+    // 32-bit saturation on every platform.
+    const long long value = std::strtoll(text, nullptr, 0);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+// The argument after "-s" is its value whatever it looks like, even when it
+// reads like an option.
+args_result read_args(int argc, const char *const argv[], settings &s) {
+    settings read = s;
+    for (int i = 1; i < argc; ++i) {
+        const option *o = find_option(argv[i]);
+        if (!o)
+            return args_result::unrecognised;
+        if (o->kind == option_kind::badline_flag) {
+            read.badline = 1;
+            continue;
+        }
+        if (++i >= argc)
+            return args_result::unrecognised;
+        read.sprites = convert_value(argv[i]);
+    }
+    s = read;
+    return args_result::ok;
+}

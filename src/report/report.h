@@ -1,0 +1,12 @@
+// The chart report: the filled line as four rows between rulers, the notes,
+// the settings, the tallies with their total and the legend.
+#pragma once
+
+#include <cstdio>
+
+#include "timeline/timeline.h"
+
+// Writes the whole report to the stream in one write. Returns false when the
+// stream took less than all of it.
+bool print_report(std::FILE *out, const line_timeline &timeline, const cycle_tallies &tallies,
+                  const settings &s);

@@ -1,0 +1,57 @@
+#include "report/text.h"
+
+#include <cstring>
+
+void text_clear(text &t) {
+    t.length = 0;
+    t.overflow = false;
+}
+
+void text_add(text &t, const char *chars, std::size_t n) {
+    const std::size_t room = text::capacity - t.length;
+    if (n > room) {
+        n = room;
+        t.overflow = true;
+    }
+    std::memcpy(t.data + t.length, chars, n);
+    t.length += n;
+}
+
+void text_add(text &t, const char *s) {
+    text_add(t, s, std::strlen(s));
+}
+
+void text_add(text &t, char c) {
+    text_add(t, &c, 1);
+}
+
+// Digits are produced from the right into a scratch field; 11 characters
+// hold any 32-bit value with its sign.
+void text_add_count(text &t, std::int32_t value) {
+    char field[11];
+    char *p = field + sizeof field;
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    if (field + sizeof field - p < 2)
+        *--p = ' ';
+    text_add(t, p, static_cast<std::size_t>(field + sizeof field - p));
+}
+
+void text_add_hex(text &t, std::uint32_t value) {
+    static const char digits[] = "0123456789abcdef";
+    char field[8];
+    char *p = field + sizeof field;
+    do {
+        *--p = digits[value % 16];
+        value /= 16;
+    } while (value != 0);
+    if (field + sizeof field - p < 2)
+        *--p = '0';
+    text_add(t, p, static_cast<std::size_t>(field + sizeof field - p));
+}

@@ -1,0 +1,52 @@
+#include "timeline/marks.h"
+
+#include <cstdint>
+
+namespace {
+
+struct mark_entry {
+    char mark;
+    char (line_timeline::*row)[row_size];
+    std::int32_t cycle_tallies::*tally; // null for marks that stand in phase 1 only
+};
+
+// The legend explains every mark but "r"; the report prints it.
+const mark_entry inventory[] = {
+    {'x', &line_timeline::buf_cpu,  &cycle_tallies::cnt_cpu  },
+    {'W', &line_timeline::buf_cpu,  &cycle_tallies::cnt_write},
+    {'w', &line_timeline::buf_cpu,  &cycle_tallies::cnt_third},
+    {'r', &line_timeline::buf_gfx,  nullptr                  },
+    {'g', &line_timeline::buf_gfx,  nullptr                  },
+    {'c', &line_timeline::buf_gfx,  &cycle_tallies::cnt_vic  },
+    {'0', &line_timeline::buf_spr,  nullptr                  },
+    {'1', &line_timeline::buf_spr,  nullptr                  },
+    {'2', &line_timeline::buf_spr,  nullptr                  },
+    {'3', &line_timeline::buf_spr,  nullptr                  },
+    {'4', &line_timeline::buf_spr,  nullptr                  },
+    {'5', &line_timeline::buf_spr,  nullptr                  },
+    {'6', &line_timeline::buf_spr,  nullptr                  },
+    {'7', &line_timeline::buf_spr,  nullptr                  },
+    {'s', &line_timeline::buf_spr,  &cycle_tallies::cnt_vic  },
+    {'i', &line_timeline::buf_idle, nullptr                  },
+};
+
+const mark_entry *find(char mark) {
+    for (const mark_entry &entry : inventory)
+        if (entry.mark == mark)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+void put_mark(line_timeline &timeline, int slot, char mark) {
+    const mark_entry *entry = find(mark);
+    if (entry)
+        (timeline.*entry->row)[slot] = mark;
+}
+
+void count_mark(cycle_tallies &tallies, char mark) {
+    const mark_entry *entry = find(mark);
+    if (entry && entry->tally)
+        ++(tallies.*entry->tally);
+}

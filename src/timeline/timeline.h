@@ -1,0 +1,42 @@
+// The bus model of one raster line: its settings, the four rows of marks, the
+// tallies of second-phase cycles and the pass that fills them.
+#pragma once
+
+#include <cstdint>
+
+// What the user asks about: a badline or not, and which sprites are enabled.
+struct settings {
+    int badline;          // 1 when the line is a badline
+    std::int32_t sprites; // laid out like $d015: bit n enables sprite n
+};
+
+// A slot is one half-cycle: slot 2c is phase 1 of cycle c, slot 2c + 1 its
+// phase 2. The line is cycles 1 to 63; cycle 0 is the previous line's 63.
+constexpr int slot_count = 128;
+constexpr int first_slot = 2;
+constexpr int last_slot = slot_count - 1;
+
+// Each row holds one character per slot and stays zero behind slot 127, so
+// that a row read from any slot on is a text that ends after slot 127.
+constexpr int row_size = 256;
+
+struct line_timeline {
+    char buf_cpu[row_size];
+    char buf_gfx[row_size];
+    char buf_spr[row_size];
+    char buf_idle[row_size];
+};
+
+// The line's account of its 63 second-phase cycles.
+struct cycle_tallies {
+    std::int32_t cnt_cpu;   // regular CPU cycles, "x"
+    std::int32_t cnt_write; // CPU write cycles, "W"
+    std::int32_t cnt_third; // third write cycles, "w"
+    std::int32_t cnt_vic;   // VIC accesses, "s" or "c"
+};
+
+// Blanks slots 0 to 127 of every row and zeroes the tallies.
+void clear_timeline(line_timeline &timeline, cycle_tallies &tallies);
+
+// Fills every slot of cycles 1 to 63 and counts the second-phase marks.
+void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies);

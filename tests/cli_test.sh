@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Runs the built busgraf on whole command lines and compares standard output
+# byte for byte, the exit status and standard error.
+# usage: cli_test.sh BUSGRAF GOLDEN_DIR
+set -u
+bin=$1
+golden=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passed=0
+failed=0
+
+pass() { passed=$((passed + 1)); }
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $*"
+}
+
+# run ARGS...: output in $scratch/out and $scratch/err, status in $status.
+run() {
+    "$bin" "$@" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+}
+
+# expect STATUS GOLDEN ARGS...: the bytes of a golden file, no diagnostics.
+expect() {
+    local want_status=$1 want=$golden/$2
+    shift 2
+    run "$@"
+    if [[ $status -ne $want_status ]]; then
+        fail "busgraf $* exited $status, not $want_status"
+    elif ! cmp -s "$want" "$scratch/out"; then
+        fail "busgraf $* differs from $(basename "$want")"
+        diff "$want" "$scratch/out" | head -n 10
+    elif [[ -s $scratch/err ]]; then
+        fail "busgraf $* wrote to stderr: $(head -c 200 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
+# same "ARGS" "OTHER ARGS": two command lines give the same bytes and status 0.
+same() {
+    local a b
+    read -ra a <<<"$1"
+    read -ra b <<<"$2"
+    run "${b[@]}"
+    cp "$scratch/out" "$scratch/want"
+    run "${a[@]}"
+    if [[ $status -ne 0 || -s $scratch/err ]] || ! cmp -s "$scratch/want" "$scratch/out"; then
+        fail "busgraf $1 is not the same as busgraf $2"
+    else
+        pass
+    fi
+}
+
+# settings_line "ARGS" LINE "OTHER ARGS": the settings line is LINE, and the
+# rest is the report of the other command line without its settings line:
+# bits above sprite 7 show in the settings line alone.
+settings_line() {
+    local a b chart='NR == 14 && !/^CPU: / { next } 1'
+    read -ra a <<<"$1"
+    read -ra b <<<"$3"
+    run "${b[@]}"
+    awk "$chart" "$scratch/out" >"$scratch/want"
+    run "${a[@]}"
+    if [[ $status -ne 0 || -s $scratch/err || "$(sed -n 14p "$scratch/out")" != "$2" ]] ||
+        ! awk "$chart" "$scratch/out" | cmp -s "$scratch/want" -; then
+        fail "busgraf $1 should show \"$2\" over the chart of busgraf $3"
+    else
+        pass
+    fi
+}
+
+# write_error STATUS REASON REDIRECTION ARGS...: a failed write is said on
+# stderr and in the exit status.
+write_error() {
+    local want_status=$1 reason=$2 redirect=$3
+    shift 3
+    case $redirect in
+        full) "$bin" "$@" >/dev/full 2>"$scratch/err" ;;
+        closed) "$bin" "$@" >&- 2>"$scratch/err" ;;
+    esac
+    status=$?
+    local want="busgraf: write error: $reason"
+    if [[ $status -ne $want_status || "$(cat "$scratch/err")" != "$want" ]]; then
+        fail "busgraf $* >$redirect: status $status, stderr '$(cat "$scratch/err")'"
+    else
+        pass
+    fi
+}
+
+expect 0 no_options.out
+expect 0 badline_all_sprites.out -b -s 0xff
+expect 0 badline.out -b
+expect 0 badline.out --badline
+expect 0 sprite_0.out -s 1
+expect 0 sprite_0.out --sprites 1
+expect 0 sprites_256.out -s 256
+
+same "-b -b" "-b"
+same "-s 0xff -b" "-b -s 0xff"
+same "-s 1 -s 2" "-s 2"
+same "-s 3 --sprites 0" ""
+same "-s -b" ""
+same "-s --Badline" ""
+same "-s 08" ""
+same "-s abc" ""
+same "-s 0377" "-s 255"
+same "-s 0XFF" "-s 255"
+same "-s +5" "-s 5"
+
+settings_line "-s 0x101" " sprenable=101 " "-s 1"
+settings_line "-b -s 8" " badline  sprenable=08 " "-b -s 8"
+settings_line "-s 256" " sprenable=100 " ""
+settings_line "-s -1" " sprenable=ffffffff " "-s 255"
+settings_line "-s 0x1ff" " sprenable=1ff " "-s 255"
+settings_line "-s 0xffffffff" " sprenable=7fffffff " "-s 255"
+settings_line "-s 99999999999" " sprenable=7fffffff " "-s 255"
+settings_line "-s -99999999999" " sprenable=80000000 " ""
+settings_line "-s -0x10" " sprenable=fffffff0 " "-s 0xf0"
+
+# A bad argument anywhere gives the usage text alone; so does "-s" with no
+# value after it.
+for bad in -B --Badline -bs -s5 --sprites=5 - -- "" --badl -x; do
+    expect 255 usage.out "$bad"
+done
+expect 255 usage.out -b -x
+expect 255 usage.out -x -b
+expect 255 usage.out -s
+expect 255 usage.out -b --sprites
+expect 255 usage.out -s 1 extra
+
+write_error 1 "No space left on device" full
+write_error 1 "No space left on device" full -b -s 0xff
+write_error 1 "Bad file descriptor" closed
+write_error 255 "No space left on device" full -x
+
+echo "cli: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,121 @@
+#include "report/report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = report.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(report.substr(start, nl - start));
+    EXPECT_EQ(report.size(), start) << "the report ends with a line break";
+    return lines;
+}
+
+std::vector<std::string> report_lines(const line_timeline &t, const cycle_tallies &n,
+                                      const settings &s) {
+    std::FILE *f = std::tmpfile();
+    EXPECT_TRUE(print_report(f, t, n, s));
+    std::string out(8192, '\0');
+    std::rewind(f);
+    out.resize(std::fread(&out[0], 1, out.size(), f));
+    std::fclose(f);
+    return lines_of(out);
+}
+
+struct blank_line {
+    line_timeline timeline;
+    cycle_tallies tallies;
+    blank_line() : timeline(), tallies() {
+        clear_timeline(timeline, tallies);
+    }
+};
+
+const std::string blank_row = "  |" + std::string(126, ' ') + "|";
+
+} // namespace
+
+// Before any rule has run the report still has its full shape.
+TEST(Report, BlankLineHasFullShape) {
+    const blank_line b;
+    const std::vector<std::string> lines = report_lines(b.timeline, b.tallies, settings{0, 0});
+    ASSERT_EQ(25u, lines.size());
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(blank_row, lines[i]);
+    EXPECT_EQ("", lines[12]);
+    EXPECT_EQ("CPU:  0", lines[13]);
+    EXPECT_EQ("VIC:  0", lines[14]);
+    EXPECT_EQ("      0", lines[15]);
+    EXPECT_EQ("", lines[16]);
+    EXPECT_EQ("i    - VIC idle accesses", lines[24]);
+}
+
+// The wrap column repeats slots 126 and 127; slots 0 and 1 never show.
+TEST(Report, WrapColumnRepeatsCycle63) {
+    blank_line b;
+    std::memcpy(b.timeline.buf_spr, "AB", 2);
+    b.timeline.buf_spr[126] = 'Y';
+    b.timeline.buf_spr[127] = 'Z';
+    b.timeline.buf_spr[2] = 'C';
+    const std::vector<std::string> lines = report_lines(b.timeline, b.tallies, settings{0, 0});
+    const std::string want = "YZ|C" + std::string(123, ' ') + "YZ|";
+    EXPECT_EQ(want, lines[6]);
+    EXPECT_EQ(blank_row, lines[5]);
+}
+
+TEST(Report, SettingsLineShowsWhatIsSet) {
+    struct settings_case {
+        settings s;
+        const char *line; // null: no settings line
+    };
+    const settings_case table[] = {
+        {{0, 0},         nullptr                  },
+        {{1, 0},         " badline "              },
+        {{0, 1},         " sprenable=01 "         },
+        {{0, 256},       " sprenable=100 "        },
+        {{0, -1},        " sprenable=ffffffff "   },
+        {{0, INT32_MIN}, " sprenable=80000000 "   },
+        {{1, 255},       " badline  sprenable=ff "},
+    };
+    const blank_line b;
+    for (const settings_case &c : table) {
+        const std::vector<std::string> lines = report_lines(b.timeline, b.tallies, c.s);
+        ASSERT_EQ(c.line ? 26u : 25u, lines.size());
+        EXPECT_EQ(c.line ? c.line : "CPU:  0", lines[13]);
+    }
+}
+
+TEST(Report, BracketsOnlyForWriteCycles) {
+    struct tallies_case {
+        cycle_tallies n;
+        const char *cpu, *vic, *total;
+    };
+    const tallies_case table[] = {
+        {{63, 0, 0, 0},  "CPU: 63",           "VIC:  0",          "     63"},
+        {{20, 3, 0, 40}, "CPU: 20 (+ 3=23) ", "VIC: 40",          "     63"},
+        {{58, 2, 1, 2},  "CPU: 58 (+ 2=60) ", "VIC:  2 (+ 1= 3)", "     63"},
+        {{1, 5, 1, 56},  "CPU:  1 (+ 5= 6) ", "VIC: 56 (+ 1=57)", "     63"},
+        {{0, 0, 2, 0},   "CPU:  0",           "VIC:  0 (+ 2= 2)", "      2"},
+    };
+    const blank_line b;
+    for (const tallies_case &c : table) {
+        const std::vector<std::string> lines = report_lines(b.timeline, c.n, settings{0, 0});
+        EXPECT_EQ(c.cpu, lines[13]);
+        EXPECT_EQ(c.vic, lines[14]);
+        EXPECT_EQ(c.total, lines[15]);
+    }
+}
+
+TEST(Report, SaysWhenTheStreamRefusesIt) {
+    const blank_line b;
+    std::FILE *f = std::fopen("/dev/null", "r");
+    ASSERT_NE(nullptr, f);
+    EXPECT_FALSE(print_report(f, b.timeline, b.tallies, settings{0, 0}));
+    std::fclose(f);
+}
