@@ -1,6 +1,5 @@
 #include "args.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,11 +28,16 @@ const option *find_option(const char *arg) {
     return nullptr;
 }
 
+// The white space that strtol skips in the C locale: space, \t, \n, \v, \f, \r.
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // Newer C libraries read a "0b" prefix as binary under base 0. The tool's
 // values are decimal, hexadecimal or octal on every platform, so there the
 // number is the lone "0" in front of the b.
 bool has_binary_prefix(const char *text) {
-    while (std::isspace(static_cast<unsigned char>(*text)))
+    while (is_space(*text))
         ++text;
     if (*text == '+' || *text == '-')
         ++text;

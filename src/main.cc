@@ -13,6 +13,10 @@
 static int close_stdout(bool written);
 
 int main(int argc, char *argv[]) {
+    // Whatever is printed is handed to stdio whole, so stdout needs no buffer
+    // of its own: each text goes out in one write(2).
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
     settings s = {0, 0};
     if (read_args(argc, argv, s) != args_result::ok)
         usage();
@@ -37,8 +41,8 @@ static void usage() {
     std::exit(-1);
 }
 
-// The report sits in stdio's buffer until the stream is closed, so a full
-// disk or a closed descriptor only shows here. Returns the exit status.
+// A full disk or a closed descriptor shows in the write or in the close.
+// Returns the exit status.
 static int close_stdout(bool written) {
     if (written && std::fclose(stdout) == 0)
         return 0;

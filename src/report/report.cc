@@ -1,7 +1,5 @@
 #include "report/report.h"
 
-#include <cstring>
-
 #include "report/text.h"
 
 namespace {
@@ -43,14 +41,13 @@ const char legend[] = "x    - CPU regular cycles\n"
                       "s    - VIC sprite data accesses\n"
                       "i    - VIC idle accesses\n";
 
-constexpr std::size_t row_text = slot_count - first_slot;
-
-// Cycle 63 shows twice: in the wrap column and in its own columns.
+// Cycle 63 shows twice: in the wrap column and in its own columns. The row
+// text is slots 2 to 127, the 126 characters before the row's closing zero.
 void add_row(text &t, const char *row) {
     text_add(t, row[slot_count - 2]);
     text_add(t, row[slot_count - 1]);
     text_add(t, '|');
-    text_add(t, row + first_slot, strnlen(row + first_slot, row_text));
+    text_add(t, row + first_slot, slot_count - first_slot);
     text_add(t, "|\n");
 }
 

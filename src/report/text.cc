@@ -17,12 +17,11 @@ void text_add(text &t, const char *chars, std::size_t n) {
     t.length += n;
 }
 
-void text_add(text &t, const char *s) {
-    text_add(t, s, std::strlen(s));
-}
-
 void text_add(text &t, char c) {
-    text_add(t, &c, 1);
+    if (t.length < text::capacity)
+        t.data[t.length++] = c;
+    else
+        t.overflow = true;
 }
 
 // Digits are produced from the right into a scratch field; 11 characters

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct text {
     static constexpr std::size_t capacity = 4096;
@@ -14,7 +15,12 @@ struct text {
 
 void text_clear(text &t);
 void text_add(text &t, const char *chars, std::size_t n);
-void text_add(text &t, const char *s);
+
+// Inline, so that the length of a literal is known when the program is built.
+inline void text_add(text &t, const char *s) {
+    text_add(t, s, std::strlen(s));
+}
+
 void text_add(text &t, char c);
 
 // As printf's "%2d": right-aligned in at least two characters.

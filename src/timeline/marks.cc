@@ -11,7 +11,7 @@ struct mark_entry {
 };
 
 // The legend explains every mark but "r"; the report prints it.
-const mark_entry inventory[] = {
+constexpr mark_entry inventory[] = {
     {'x', &line_timeline::buf_cpu,  &cycle_tallies::cnt_cpu  },
     {'W', &line_timeline::buf_cpu,  &cycle_tallies::cnt_write},
     {'w', &line_timeline::buf_cpu,  &cycle_tallies::cnt_third},
@@ -30,11 +30,26 @@ const mark_entry inventory[] = {
     {'i', &line_timeline::buf_idle, nullptr                  },
 };
 
+// Which entry belongs to each character, worked out when the program is
+// built; 0 for a character that is no mark.
+struct mark_index {
+    unsigned char entry[128];
+};
+
+constexpr mark_index index_by_mark() {
+    mark_index index{};
+    for (unsigned char e = 0; e < sizeof inventory / sizeof inventory[0]; ++e)
+        index.entry[static_cast<unsigned char>(inventory[e].mark)] = e + 1;
+    return index;
+}
+
+constexpr mark_index entry_of_mark = index_by_mark();
+
 const mark_entry *find(char mark) {
-    for (const mark_entry &entry : inventory)
-        if (entry.mark == mark)
-            return &entry;
-    return nullptr;
+    const unsigned char c = static_cast<unsigned char>(mark);
+    if (c >= sizeof entry_of_mark.entry || entry_of_mark.entry[c] == 0)
+        return nullptr;
+    return &inventory[entry_of_mark.entry[c] - 1];
 }
 
 } // namespace

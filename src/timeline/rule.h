@@ -35,11 +35,14 @@ struct cycle_rule {
     char otherwise;
 };
 
-// The first test that holds decides the mark.
+// The first test that holds decides the mark; the unused tests come last.
 inline char decide(const cycle_rule &rule, condition_bits conditions) {
-    for (const bit_test &test : rule.tests)
+    for (const bit_test &test : rule.tests) {
+        if (test.when == 0)
+            break;
         if (test.when & conditions)
             return test.mark;
+    }
     return rule.otherwise;
 }
 
