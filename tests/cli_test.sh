@@ -72,6 +72,18 @@ settings_line() {
     fi
 }
 
+# value_reads VALUE AS: "-s VALUE" gives the report of "-s AS".
+value_reads() {
+    run -s "$2"
+    cp "$scratch/out" "$scratch/want"
+    run -s "$1"
+    if [[ $status -ne 0 || -s $scratch/err ]] || ! cmp -s "$scratch/want" "$scratch/out"; then
+        fail "busgraf -s '$1' does not read as $2"
+    else
+        pass
+    fi
+}
+
 # write_error STATUS REASON REDIRECTION ARGS...: a failed write is said on
 # stderr and in the exit status.
 write_error() {
@@ -119,6 +131,28 @@ settings_line "-s 0xffffffff" " sprenable=7fffffff " "-s 255"
 settings_line "-s 99999999999" " sprenable=7fffffff " "-s 255"
 settings_line "-s -99999999999" " sprenable=80000000 " ""
 settings_line "-s -0x10" " sprenable=fffffff0 " "-s 0xf0"
+
+# Odd values: white space, signs without digits, bytes that are not text,
+# and numbers far beyond 32 bits.
+digits=$(printf '9%.0s' {1..100000})
+value_reads " 12 " 12
+value_reads "1 2" 1
+value_reads $'\t0x10\n' 16
+value_reads $'\n\v\f\r -5' -5
+value_reads "- 5" 0
+value_reads "+" 0
+value_reads "-" 0
+value_reads "0x" 0
+value_reads "0b11" 0
+value_reads $'\xff\xfe' 0
+value_reads "$digits" 2147483647
+value_reads "-$digits" -2147483648
+value_reads "0x$digits" 2147483647
+same "$(printf -- '-b %.0s' {1..100000})" "-b"
+expect 255 usage.out $'\xff\xfe'
+expect 255 usage.out $'-b\xc3'
+expect 255 usage.out "-b "
+expect 255 usage.out " -b"
 
 # A bad argument anywhere gives the usage text alone; so does "-s" with no
 # value after it.

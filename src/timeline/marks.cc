@@ -1,5 +1,6 @@
 #include "timeline/marks.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -38,8 +39,9 @@ struct mark_index {
 
 constexpr mark_index index_by_mark() {
     mark_index index{};
-    for (unsigned char e = 0; e < sizeof inventory / sizeof inventory[0]; ++e)
-        index.entry[static_cast<unsigned char>(inventory[e].mark)] = e + 1;
+    for (std::size_t e = 0; e < sizeof inventory / sizeof inventory[0]; ++e)
+        index.entry[static_cast<unsigned char>(inventory[e].mark)] =
+            static_cast<unsigned char>(e + 1);
     return index;
 }
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs busgraf under valgrind's memcheck on a handful of command lines: no
+# error and no leak of any kind.
+# usage: memcheck_test.sh BUSGRAF
+set -u
+bin=$1
+command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 77; }
+passed=0
+failed=0
+while read -r line; do
+    read -ra args <<<"$line"
+    if valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+        --errors-for-leak-kinds=all "$bin" "${args[@]}" >/dev/null 2>"${TMPDIR:-/tmp}/memcheck.$$"; then
+        passed=$((passed + 1))
+    elif [[ $? -eq 255 && ! -s ${TMPDIR:-/tmp}/memcheck.$$ ]]; then
+        passed=$((passed + 1)) # the usage text, with nothing from valgrind
+    else
+        failed=$((failed + 1))
+        echo "FAIL: busgraf $line"
+        cat "${TMPDIR:-/tmp}/memcheck.$$"
+    fi
+done <<'LINES'
+
+-b -s 0xff
+-s -1
+--sprites 12abc --badline
+-s 99999999999999999999999
+-s
+-x
+LINES
+rm -f "${TMPDIR:-/tmp}/memcheck.$$"
+echo "memcheck: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
