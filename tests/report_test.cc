@@ -112,6 +112,20 @@ TEST(Report, BracketsOnlyForWriteCycles) {
     }
 }
 
+// Every count at its widest, both settings pieces, all marks: the report
+// still fits the buffer it is assembled in, and so goes out whole.
+TEST(Report, WidestValuesFitWhole) {
+    blank_line b;
+    std::memset(b.timeline.buf_cpu, 'x', slot_count);
+    const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const std::vector<std::string> lines = report_lines(b.timeline, widest, settings{1, -1});
+    ASSERT_EQ(26u, lines.size());
+    EXPECT_EQ(" badline  sprenable=ffffffff ", lines[13]);
+    EXPECT_EQ("CPU: -2147483648 (+-2147483648=-4294967296) ", lines[14]);
+    EXPECT_EQ("     -8589934592", lines[16]);
+    EXPECT_EQ("i    - VIC idle accesses", lines[25]);
+}
+
 TEST(Report, SaysWhenTheStreamRefusesIt) {
     const blank_line b;
     std::FILE *f = std::fopen("/dev/null", "r");

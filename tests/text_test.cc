@@ -17,9 +17,11 @@ std::string of(const text &t) {
 // The report's own conversions must print what printf would.
 TEST(Text, CountIsPrintfTwoD) {
     static text t;
-    for (std::int32_t v : {0, 1, 9, 10, 57, 63, 99, 100, 12345, -1, -9, -10, INT_MAX, INT_MIN}) {
-        char want[16];
-        std::snprintf(want, sizeof want, "%2d", v);
+    for (long long v : {0LL, 1LL, 9LL, 10LL, 57LL, 63LL, 99LL, 100LL, 12345LL, -1LL, -9LL, -10LL,
+                        static_cast<long long>(INT_MAX), static_cast<long long>(INT_MIN),
+                        4LL * INT_MIN, LLONG_MAX, LLONG_MIN}) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%2lld", v);
         text_clear(t);
         text_add_count(t, v);
         EXPECT_EQ(want, of(t));

@@ -78,8 +78,9 @@ void add_settings(text &t, const settings &s) {
         text_add(t, '\n');
 }
 
-// " (+%2d=%2d)": the cycles a line adds to its count, and the sum.
-void add_bracket(text &t, std::int32_t count, std::int32_t extra) {
+// " (+%2d=%2d)": the cycles a line adds to its count, and the sum. The sums
+// are taken in 64 bits so that no count can overflow them.
+void add_bracket(text &t, std::int64_t count, std::int64_t extra) {
     text_add(t, " (+");
     text_add_count(t, extra);
     text_add(t, '=');
@@ -100,7 +101,7 @@ void add_tallies(text &t, const cycle_tallies &n) {
     if (n.cnt_third != 0)
         add_bracket(t, n.cnt_vic, n.cnt_third);
     text_add(t, "\n     ");
-    text_add_count(t, n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic);
+    text_add_count(t, std::int64_t{n.cnt_cpu} + n.cnt_write + n.cnt_third + n.cnt_vic);
     text_add(t, '\n');
 }
 

@@ -24,13 +24,13 @@ void text_add(text &t, char c) {
         t.overflow = true;
 }
 
-// Digits are produced from the right into a scratch field; 11 characters
-// hold any 32-bit value with its sign.
-void text_add_count(text &t, std::int32_t value) {
-    char field[11];
+// Digits are produced from the right into a scratch field; 20 characters
+// hold any 64-bit value with its sign.
+void text_add_count(text &t, std::int64_t value) {
+    char field[20];
     char *p = field + sizeof field;
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

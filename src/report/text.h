@@ -7,7 +7,7 @@
 #include <cstring>
 
 struct text {
-    static constexpr std::size_t capacity = 4096;
+    static constexpr std::size_t capacity = 2048; // the longest report takes 1925
     char data[capacity];
     std::size_t length;
     bool overflow; // set when an append did not fit; what fitted is kept
@@ -23,8 +23,9 @@ inline void text_add(text &t, const char *s) {
 
 void text_add(text &t, char c);
 
-// As printf's "%2d": right-aligned in at least two characters.
-void text_add_count(text &t, std::int32_t value);
+// As printf's "%2d": right-aligned in at least two characters. Wide enough
+// for the sum of any four 32-bit counts.
+void text_add_count(text &t, std::int64_t value);
 
 // As printf's "%02x" of the value's 32 bits: lower-case, at least two digits.
 void text_add_hex(text &t, std::uint32_t value);

@@ -13,13 +13,12 @@ void clear_timeline(line_timeline &timeline, cycle_tallies &tallies) {
     tallies = cycle_tallies{0, 0, 0, 0};
 }
 
-// Cycle 0 is skipped: it is the previous line's cycle 63, which the report
+// Slot by slot in ascending order: phase 1 of each cycle, then its phase 2.
+// Cycle 0 stays blank: it is the previous line's cycle 63, which the report
 // shows again in its wrap column.
 void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies) {
-    for (int slot = first_slot; slot < slot_count; ++slot) {
-        if (slot % 2 == 0)
-            classify_first_phase(slot, s, timeline);
-        else
-            classify_second_phase(slot, s, timeline, tallies);
+    for (int cycle = 1; cycle < slot_count / 2; ++cycle) {
+        classify_first_phase(2 * cycle, s, timeline);
+        classify_second_phase(2 * cycle + 1, s, timeline, tallies);
     }
 }
