@@ -11,7 +11,7 @@ struct mark_entry {
     std::int32_t cycle_tallies::*tally; // null for marks that stand in phase 1 only
 };
 
-// The legend explains every mark but "r"; the report prints it.
+// The report's legend explains every mark but "r".
 constexpr mark_entry inventory[] = {
     {'x', &line_timeline::buf_cpu,  &cycle_tallies::cnt_cpu  },
     {'W', &line_timeline::buf_cpu,  &cycle_tallies::cnt_write},
