@@ -7,14 +7,8 @@ bin=$1
 golden=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passed=0
-failed=0
-
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $*"
-}
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 # run ARGS...: output in $scratch/out and $scratch/err, status in $status.
 run() {
@@ -170,5 +164,4 @@ write_error 1 "No space left on device" full -b -s 0xff
 write_error 1 "Bad file descriptor" closed
 write_error 255 "No space left on device" full -x
 
-echo "cli: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish cli

@@ -4,8 +4,8 @@
 set -u
 # shellcheck source=/dev/null
 source "$1"
-passed=0
-failed=0
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 # offers "COMMAND LINE" "WANT": completing the last word of the line (an
 # empty one when the line ends in a blank) offers the words of WANT.
@@ -15,19 +15,10 @@ offers() {
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _busgraf busgraf "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    local got="${COMPREPLY[*]}"
-    if [[ $got == "$2" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: '$1' offers '$got', not '$2'"
-    fi
+    check_equal "'$1' offers" "${COMPREPLY[*]}" "$2"
 }
 
-if [[ $(complete -p busgraf) != "complete -F _busgraf busgraf" ]]; then
-    failed=$((failed + 1))
-    echo "FAIL: the completion is not registered for busgraf"
-fi
+check_equal "the completion for busgraf" "$(complete -p busgraf)" "complete -F _busgraf busgraf"
 offers "busgraf " "-b --badline -s --sprites"
 offers "busgraf -" "-b --badline -s --sprites"
 offers "busgraf --" "--badline --sprites"
@@ -40,5 +31,4 @@ offers "busgraf -s 12 " "-b --badline -s --sprites"
 offers "busgraf -s -s " "-b --badline -s --sprites"
 offers "busgraf -b -s 255 --s" "--sprites"
 offers "busgraf -x" ""
-echo "completion: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish completion

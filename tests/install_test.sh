@@ -6,18 +6,14 @@ build=$1
 golden=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-if ! cmake --install "$build" --prefix "$prefix" >/dev/null; then
-    echo "FAIL: cmake --install"
-    exit 1
-fi
-failed=0
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
+
+check "cmake --install" cmake --install "$build" --prefix "$prefix"
 for f in bin/busgraf share/man/man1/busgraf.1 share/bash-completion/completions/busgraf; do
-    [[ -f $prefix/$f ]] || { echo "FAIL: $f is not installed"; failed=$((failed + 1)); }
+    check "$f is installed" test -f "$prefix/$f"
 done
-[[ -x $prefix/bin/busgraf ]] || { echo "FAIL: bin/busgraf cannot be run"; failed=$((failed + 1)); }
-if ! "$prefix/bin/busgraf" -b -s 0xff | cmp -s "$golden/badline_all_sprites.out" -; then
-    echo "FAIL: the installed busgraf prints another report"
-    failed=$((failed + 1))
-fi
-echo "install: $((5 - failed)) passed, $failed failed"
-[[ $failed -eq 0 ]]
+check "bin/busgraf can be run" test -x "$prefix/bin/busgraf"
+prints_report() { "$prefix/bin/busgraf" -b -s 0xff | cmp -s "$golden/badline_all_sprites.out" -; }
+check "the installed busgraf prints the report" prints_report
+finish install

@@ -6,14 +6,9 @@ set -u
 page=$1
 version=$2
 command -v mandoc >/dev/null || { echo "mandoc is not installed"; exit 77; }
-lint=$(mandoc -Tlint -Wwarning "$page" 2>&1)
-if [[ -n $lint ]]; then
-    echo "FAIL: mandoc -Tlint -Wwarning:"
-    echo "$lint"
-    exit 1
-fi
-if ! head -n 1 "$page" | grep -q "^\.TH BUSGRAF 1 [0-9-]* \"busgraf $version\""; then
-    echo "FAIL: the title line does not name busgraf $version: $(head -n 1 "$page")"
-    exit 1
-fi
-echo "man: 2 passed, 0 failed"
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
+check_equal "mandoc -Tlint -Wwarning" "$(mandoc -Tlint -Wwarning "$page" 2>&1)" ""
+title() { head -n 1 "$page" | grep -q "^\.TH BUSGRAF 1 [0-9-]* \"busgraf $version\""; }
+check "the title line names busgraf $version" title
+finish man

@@ -5,18 +5,17 @@
 set -u
 bin=$1
 command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 77; }
-passed=0
-failed=0
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
 while read -r line; do
     read -ra args <<<"$line"
     if valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
         --errors-for-leak-kinds=all "$bin" "${args[@]}" >/dev/null 2>"${TMPDIR:-/tmp}/memcheck.$$"; then
-        passed=$((passed + 1))
+        pass
     elif [[ $? -eq 255 && ! -s ${TMPDIR:-/tmp}/memcheck.$$ ]]; then
-        passed=$((passed + 1)) # the usage text, with nothing from valgrind
+        pass # the usage text, with nothing from valgrind
     else
-        failed=$((failed + 1))
-        echo "FAIL: busgraf $line"
+        fail "busgraf $line"
         cat "${TMPDIR:-/tmp}/memcheck.$$"
     fi
 done <<'LINES'
@@ -29,5 +28,4 @@ done <<'LINES'
 -x
 LINES
 rm -f "${TMPDIR:-/tmp}/memcheck.$$"
-echo "memcheck: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish memcheck

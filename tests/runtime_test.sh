@@ -7,20 +7,12 @@ set -u
 bin=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passed=0
-failed=0
-check() {
-    if [[ $2 == "$3" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $1: $2, not $3"
-    fi
-}
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 needed=$(readelf -d "$bin" | awk '/NEEDED/ { gsub(/[][]/, "", $5); print $5 }' | sort | tr '\n' ' ')
 for lib in libstdc++ libm libgcc_s; do
-    check "NEEDED names $lib" "$(grep -c "$lib\." <<<"$needed")" 0
+    check_equal "NEEDED entries for $lib" "$(grep -c "$lib\." <<<"$needed")" 0
 done
 
 if ! command -v strace >/dev/null; then
@@ -29,10 +21,9 @@ if ! command -v strace >/dev/null; then
 fi
 writes() { grep -c '^write(1,' "$1"; }
 strace -e trace=write -o "$scratch/file" "$bin" -b -s 0xff >"$scratch/out"
-check "writes of a report into a file" "$(writes "$scratch/file")" 1
+check_equal "writes of a report into a file" "$(writes "$scratch/file")" 1
 strace -e trace=write -o "$scratch/pipe" "$bin" -b -s 0xff | cat >/dev/null
-check "writes of a report into a pipe" "$(writes "$scratch/pipe")" 1
+check_equal "writes of a report into a pipe" "$(writes "$scratch/pipe")" 1
 strace -e trace=write -o "$scratch/usage" "$bin" -x >"$scratch/out"
-check "writes of the usage text" "$(writes "$scratch/usage")" 1
-echo "runtime: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+check_equal "writes of the usage text" "$(writes "$scratch/usage")" 1
+finish runtime

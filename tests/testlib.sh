@@ -1,0 +1,29 @@
+# Counting for the shell tests, sourced by each: every check passes or fails
+# with its reason, and finish prints the closing count and gives the status.
+passed=0
+failed=0
+
+pass() { passed=$((passed + 1)); }
+
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $*"
+}
+
+# check WHAT COMMAND...: passes when the command succeeds.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass; else fail "$what"; fi
+}
+
+# check_equal WHAT GOT WANT
+check_equal() {
+    if [[ $2 == "$3" ]]; then pass; else fail "$1: '$2', not '$3'"; fi
+}
+
+# finish NAME: the closing line, and the status of the whole script.
+finish() {
+    echo "$1: $passed passed, $failed failed"
+    [[ $failed -eq 0 ]]
+}
