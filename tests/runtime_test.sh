@@ -16,7 +16,8 @@ for lib in libstdc++ libm libgcc_s; do
 done
 
 if ! command -v strace >/dev/null; then
-    echo "strace is not installed"
+    echo "strace is not installed: the writes are not counted"
+    finish runtime || exit 1
     exit 77
 fi
 writes() { grep -c '^write(1,' "$1"; }
