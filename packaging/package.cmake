@@ -21,6 +21,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BUSGRAF_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BUSGRAF_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian ships manual pages gzipped; the plain install keeps them as they are.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/packaging/gzip-manpages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manpages.cmake)
 
 include(CPack)
