@@ -62,8 +62,11 @@ void put_mark(line_timeline &timeline, int slot, char mark) {
         (timeline.*entry->row)[slot] = mark;
 }
 
-void count_mark(cycle_tallies &tallies, char mark) {
+void put_counted_mark(line_timeline &timeline, cycle_tallies &tallies, int slot, char mark) {
     const mark_entry *entry = find(mark);
-    if (entry && entry->tally)
+    if (!entry)
+        return;
+    (timeline.*entry->row)[slot] = mark;
+    if (entry->tally)
         ++(tallies.*entry->tally);
 }

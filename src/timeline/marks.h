@@ -7,5 +7,6 @@
 // Writes the mark at the slot's position of the mark's own row.
 void put_mark(line_timeline &timeline, int slot, char mark);
 
-// Raises the tally that belongs to a second-phase mark.
-void count_mark(cycle_tallies &tallies, char mark);
+// For a second-phase mark: writes it as put_mark does and raises the tally
+// that belongs to it.
+void put_counted_mark(line_timeline &timeline, cycle_tallies &tallies, int slot, char mark);

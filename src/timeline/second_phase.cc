@@ -50,7 +50,5 @@ void classify_second_phase(int slot, const settings &s, line_timeline &timeline,
     if (slot % 2 != 1 || slot < first_slot || slot > last_slot)
         return;
     const cycle_rule &rule = second_phase_rules[rule_of_cycle.row[slot / 2]];
-    const char mark = decide(rule, conditions_of(s));
-    put_mark(timeline, slot, mark);
-    count_mark(tallies, mark);
+    put_counted_mark(timeline, tallies, slot, decide(rule, conditions_of(s)));
 }
