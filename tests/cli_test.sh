@@ -5,8 +5,6 @@
 set -u
 bin=$1
 golden=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 

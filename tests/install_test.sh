@@ -4,10 +4,9 @@
 set -u
 build=$1
 golden=$2
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
+prefix=$scratch/prefix
 
 check "cmake --install" cmake --install "$build" --prefix "$prefix"
 for f in bin/busgraf share/man/man1/busgraf.1 share/bash-completion/completions/busgraf; do

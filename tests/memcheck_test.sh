@@ -10,13 +10,13 @@ source "$(dirname "$0")/testlib.sh"
 while read -r line; do
     read -ra args <<<"$line"
     if valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-        --errors-for-leak-kinds=all "$bin" "${args[@]}" >/dev/null 2>"${TMPDIR:-/tmp}/memcheck.$$"; then
+        --errors-for-leak-kinds=all "$bin" "${args[@]}" >/dev/null 2>"$scratch/log"; then
         pass
-    elif [[ $? -eq 255 && ! -s ${TMPDIR:-/tmp}/memcheck.$$ ]]; then
+    elif [[ $? -eq 255 && ! -s $scratch/log ]]; then
         pass # the usage text, with nothing from valgrind
     else
         fail "busgraf $line"
-        cat "${TMPDIR:-/tmp}/memcheck.$$"
+        cat "$scratch/log"
     fi
 done <<'LINES'
 
@@ -27,5 +27,4 @@ done <<'LINES'
 -s
 -x
 LINES
-rm -f "${TMPDIR:-/tmp}/memcheck.$$"
 finish memcheck

@@ -5,8 +5,6 @@
 # usage: runtime_test.sh BUSGRAF
 set -u
 bin=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 

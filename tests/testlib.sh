@@ -1,5 +1,8 @@
 # Counting for the shell tests, sourced by each: every check passes or fails
 # with its reason, and finish prints the closing count and gives the status.
+# Each script also gets $scratch, a folder of its own removed on exit.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 passed=0
 failed=0
 
