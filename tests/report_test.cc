@@ -18,10 +18,10 @@ std::vector<std::string> lines_of(const std::string &report) {
     return lines;
 }
 
-std::vector<std::string> report_lines(const line_timeline &t, const cycle_tallies &n,
+std::vector<std::string> report_lines(const line_timeline &t, const cycle_tallies &tallies,
                                       const settings &s) {
     std::FILE *f = std::tmpfile();
-    EXPECT_TRUE(print_report(f, t, n, s));
+    EXPECT_TRUE(print_report(f, t, tallies, s));
     std::string out(8192, '\0');
     std::rewind(f);
     out.resize(std::fread(&out[0], 1, out.size(), f));
@@ -93,7 +93,7 @@ TEST(Report, SettingsLineShowsWhatIsSet) {
 
 TEST(Report, BracketsOnlyForWriteCycles) {
     struct tallies_case {
-        cycle_tallies n;
+        cycle_tallies tallies;
         const char *cpu, *vic, *total;
     };
     const tallies_case table[] = {
@@ -105,7 +105,7 @@ TEST(Report, BracketsOnlyForWriteCycles) {
     };
     const blank_line b;
     for (const tallies_case &c : table) {
-        const std::vector<std::string> lines = report_lines(b.timeline, c.n, settings{0, 0});
+        const std::vector<std::string> lines = report_lines(b.timeline, c.tallies, settings{0, 0});
         EXPECT_EQ(c.cpu, lines[13]);
         EXPECT_EQ(c.vic, lines[14]);
         EXPECT_EQ(c.total, lines[15]);

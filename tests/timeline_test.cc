@@ -74,59 +74,53 @@ int enabled(int sprites, int n) {
 TEST(ClearTimeline, BlanksSlotsAndLeavesZeroBehind) {
     static line_timeline t;
     std::memset(t.buf_gfx, 'g', slot_count);
-    cycle_tallies n = {1, 2, 3, 4};
-    clear_timeline(t, n);
+    cycle_tallies tallies = {1, 2, 3, 4};
+    clear_timeline(t, tallies);
     for (int r = cpu; r <= idle; ++r) {
         EXPECT_EQ(std::string(slot_count, ' '), std::string(row_chars(t, r), slot_count));
         EXPECT_EQ(std::string(row_size - slot_count, '\0'),
                   std::string(row_chars(t, r) + slot_count, row_size - slot_count));
     }
-    EXPECT_EQ(0, n.cnt_cpu);
-    EXPECT_EQ(0, n.cnt_write);
-    EXPECT_EQ(0, n.cnt_third);
-    EXPECT_EQ(0, n.cnt_vic);
+    EXPECT_EQ(0, tallies.cnt_cpu);
+    EXPECT_EQ(0, tallies.cnt_write);
+    EXPECT_EQ(0, tallies.cnt_third);
+    EXPECT_EQ(0, tallies.cnt_vic);
 }
 
-// Phase 1, cycle by cycle: a test on a sprite gives "s" in buf_spr when the
-// sprite is enabled and "i" in buf_idle when it is not.
-TEST(FirstPhase, FollowsTheCycleTable) {
-    struct cycle_row {
-        int first, last;
-        int sprite; // -1: the same mark for every setting
-        char mark;
-        int row;
-    };
-    const cycle_row table[] = {
-        {1,  1,  -1, '3', spr },
-        {2,  2,  3,  's', spr },
-        {3,  3,  -1, '4', spr },
-        {4,  4,  4,  's', spr },
-        {5,  5,  -1, '5', spr },
-        {6,  6,  5,  's', spr },
-        {7,  7,  -1, '6', spr },
-        {8,  8,  6,  's', spr },
-        {9,  9,  -1, '7', spr },
-        {10, 10, 7,  's', spr },
-        {11, 15, -1, 'r', gfx },
-        {16, 55, -1, 'g', gfx },
-        {56, 57, -1, 'i', idle},
-        {58, 58, -1, '0', spr },
-        {59, 59, 0,  's', spr },
-        {60, 60, -1, '1', spr },
-        {61, 61, 1,  's', spr },
-        {62, 62, -1, '2', spr },
-        {63, 63, 2,  's', spr },
-    };
+namespace {
+
+// The first-phase access of cycle c as the fetch schedule and the fixed runs
+// give it: a pointer fetch in each pointer cycle, the middle data access (or
+// an idle access for a disabled sprite) in the cycle after it, refresh in 11
+// to 15, "g" in 16 to 55 and idle accesses in 56 and 57.
+placed fetch_access(int c, int sprites) {
+    for (int n = 0; n < sprite_count; ++n) {
+        if (c == pointer_cycle[n])
+            return {spr, static_cast<char>('0' + n)};
+        if (c == pointer_cycle[n] + 1)
+            return enabled(sprites, n) ? placed{spr, 's'} : placed{idle, 'i'};
+    }
+    if (c >= 11 && c <= 15)
+        return {gfx, 'r'};
+    if (c >= 16 && c <= 55)
+        return {gfx, 'g'};
+    if (c == 56 || c == 57)
+        return {idle, 'i'};
+    return {none, ' '};
+}
+
+} // namespace
+
+TEST(FirstPhase, FollowsTheFetchSchedule) {
     for (int badline = 0; badline <= 1; ++badline) {
         for (int sprites = 0; sprites < 256; ++sprites) {
             const line l = run(badline, sprites);
-            for (const cycle_row &r : table) {
-                for (int c = r.first; c <= r.last; ++c) {
-                    const bool idle_access = r.sprite >= 0 && !enabled(sprites, r.sprite);
-                    const placed got = mark_at(l.timeline, 2 * c);
-                    EXPECT_EQ(idle_access ? idle : r.row, got.row) << c << ' ' << sprites;
-                    EXPECT_EQ(idle_access ? 'i' : r.mark, got.mark) << c << ' ' << sprites;
-                }
+            for (int c = 1; c <= 63; ++c) {
+                const placed want = fetch_access(c, sprites);
+                const placed got = mark_at(l.timeline, 2 * c);
+                ASSERT_NE(none, want.row) << "no access for cycle " << c;
+                EXPECT_EQ(want.row, got.row) << c << ' ' << sprites;
+                EXPECT_EQ(want.mark, got.mark) << c << ' ' << sprites;
             }
         }
     }
@@ -134,8 +128,8 @@ TEST(FirstPhase, FollowsTheCycleTable) {
 
 TEST(FirstPhase, WritesNothingOutsideItsSlots) {
     static line_timeline t;
-    cycle_tallies n;
-    clear_timeline(t, n);
+    cycle_tallies tallies;
+    clear_timeline(t, tallies);
     const settings all = {1, -1};
     for (int slot : {-2, 0, 1, 3, 127, 128, 130})
         classify_first_phase(slot, all, t);
@@ -144,13 +138,13 @@ TEST(FirstPhase, WritesNothingOutsideItsSlots) {
 
 TEST(SecondPhase, WritesAndCountsNothingOutsideItsSlots) {
     static line_timeline t;
-    cycle_tallies n;
-    clear_timeline(t, n);
+    cycle_tallies tallies;
+    clear_timeline(t, tallies);
     const settings all = {1, -1};
     for (int slot : {-1, 0, 1, 2, 126, 128, 129})
-        classify_second_phase(slot, all, t, n);
+        classify_second_phase(slot, all, t, tallies);
     EXPECT_TRUE(all_blank(t));
-    EXPECT_EQ(0, n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic);
+    EXPECT_EQ(0, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic);
 }
 
 namespace {
@@ -177,63 +171,32 @@ TEST(SecondPhase, WholeLines) {
         std::string marks;
         int cpu, write, third, vic;
     };
+    // clang-format off
     const whole_line table[] = {
-        {0,    0, marks({}),                                                                          63, 0, 0, 0 },
-        {0,    1, marks({{'W', 12, 14}, {'c', 15, 54}}),                                              20, 3, 0, 40},
-        {0xff, 0, marks({{'s', 1, 10}, {'W', 55, 56}, {'w', 57, 57}, {'s', 58, 63}}),                 44, 2, 1, 16},
-        {0xff, 1,
-         marks({{'s', 1, 10},
-                {'W', 12, 14},
-                {'c', 15, 54},
-                {'W', 55, 56},
-                {'w', 57, 57},
-                {'s', 58, 63}}),
-         1,                                                                                               5, 1, 56},
-        {1,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59}}),                               58, 2, 1, 2 },
-        {1,    1, marks({{'W', 12, 14}, {'c', 15, 54}, {'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59}}),
-         15,                                                                                              5, 1, 42},
-        {8,    0, marks({{'s', 1, 2}, {'W', 61, 62}, {'w', 63, 63}}),                                 58, 2, 1, 2 },
-        {0x10, 0, marks({{'W', 1, 1}, {'w', 2, 2}, {'s', 3, 4}, {'W', 63, 63}}),                      58, 2, 1, 2 },
-        {3,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 61}}),                               56, 2, 1, 4 },
-        {5,    0,
-         marks({{'W', 55, 56},
-                {'w', 57, 57},
-                {'s', 58, 59},
-                {'W', 60, 60},
-                {'w', 61, 61},
-                {'s', 62, 63}}),
-         54,                                                                                              3, 2, 4 },
-        {0x55, 0,
-         marks({{'W', 1, 1},
-                {'w', 2, 2},
-                {'s', 3, 4},
-                {'W', 5, 5},
-                {'w', 6, 6},
-                {'s', 7, 8},
-                {'W', 55, 56},
-                {'w', 57, 57},
-                {'s', 58, 59},
-                {'W', 60, 60},
-                {'w', 61, 61},
-                {'s', 62, 63}}),
-         46,                                                                                              5, 4, 8 },
-        {0xaa, 0,
-         marks({{'s', 1, 2},
-                {'W', 3, 3},
-                {'w', 4, 4},
-                {'s', 5, 6},
-                {'W', 7, 7},
-                {'w', 8, 8},
-                {'s', 9, 10},
-                {'W', 57, 58},
-                {'w', 59, 59},
-                {'s', 60, 61},
-                {'W', 62, 62},
-                {'w', 63, 63}}),
-         46,                                                                                              5, 4, 8 },
-        {0x80, 1, marks({{'W', 6, 7}, {'w', 8, 8}, {'s', 9, 10}, {'W', 12, 14}, {'c', 15, 54}}),      15,
-         5,                                                                                                  1, 42},
+        {0,    0, marks({}),                                                       63, 0, 0, 0},
+        {0,    1, marks({{'W', 12, 14}, {'c', 15, 54}}),                           20, 3, 0, 40},
+        {0xff, 0, marks({{'s', 1, 10}, {'W', 55, 56}, {'w', 57, 57}, {'s', 58, 63}}),
+                                                                                   44, 2, 1, 16},
+        {0xff, 1, marks({{'s', 1, 10}, {'W', 12, 14}, {'c', 15, 54}, {'W', 55, 56},
+                         {'w', 57, 57}, {'s', 58, 63}}),                           1,  5, 1, 56},
+        {1,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59}}),            58, 2, 1, 2},
+        {1,    1, marks({{'W', 12, 14}, {'c', 15, 54}, {'W', 55, 56}, {'w', 57, 57},
+                         {'s', 58, 59}}),                                          15, 5, 1, 42},
+        {8,    0, marks({{'s', 1, 2}, {'W', 61, 62}, {'w', 63, 63}}),              58, 2, 1, 2},
+        {0x10, 0, marks({{'W', 1, 1}, {'w', 2, 2}, {'s', 3, 4}, {'W', 63, 63}}),   58, 2, 1, 2},
+        {3,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 61}}),            56, 2, 1, 4},
+        {5,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59}, {'W', 60, 60},
+                         {'w', 61, 61}, {'s', 62, 63}}),                           54, 3, 2, 4},
+        {0x55, 0, marks({{'W', 1, 1}, {'w', 2, 2}, {'s', 3, 4}, {'W', 5, 5}, {'w', 6, 6},
+                         {'s', 7, 8}, {'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59},
+                         {'W', 60, 60}, {'w', 61, 61}, {'s', 62, 63}}),            46, 5, 4, 8},
+        {0xaa, 0, marks({{'s', 1, 2}, {'W', 3, 3}, {'w', 4, 4}, {'s', 5, 6}, {'W', 7, 7},
+                         {'w', 8, 8}, {'s', 9, 10}, {'W', 57, 58}, {'w', 59, 59},
+                         {'s', 60, 61}, {'W', 62, 62}, {'w', 63, 63}}),            46, 5, 4, 8},
+        {0x80, 1, marks({{'W', 6, 7}, {'w', 8, 8}, {'s', 9, 10}, {'W', 12, 14},
+                         {'c', 15, 54}}),                                          15, 5, 1, 42},
     };
+    // clang-format on
     for (const whole_line &w : table) {
         for (int high : {0, 0x100, -256}) { // bits above 7 change nothing
             const line l = run(w.badline, w.sprites | high);
@@ -305,8 +268,9 @@ TEST(ClassifyLine, HoldsOverEverySetting) {
                 EXPECT_EQ(want, got.mark) << slot / 2 << ' ' << sprites << ' ' << badline;
                 EXPECT_EQ(row_of_second_phase(want), got.row);
             }
-            const cycle_tallies &n = l.tallies;
-            EXPECT_EQ(63, n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic);
+            const cycle_tallies &tallies = l.tallies;
+            EXPECT_EQ(63,
+                      tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic);
 
             int vic = 40 * badline, third = 0, write = 3 * badline;
             for (int s = 0; s < sprite_count; ++s) {
@@ -318,9 +282,9 @@ TEST(ClassifyLine, HoldsOverEverySetting) {
                     write += s >= 2 && enabled(sprites, s - 2) ? 1 : 2;
                 }
             }
-            EXPECT_EQ(vic, n.cnt_vic) << sprites << ' ' << badline;
-            EXPECT_EQ(third, n.cnt_third) << sprites << ' ' << badline;
-            EXPECT_EQ(write, n.cnt_write) << sprites << ' ' << badline;
+            EXPECT_EQ(vic, tallies.cnt_vic) << sprites << ' ' << badline;
+            EXPECT_EQ(third, tallies.cnt_third) << sprites << ' ' << badline;
+            EXPECT_EQ(write, tallies.cnt_write) << sprites << ' ' << badline;
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "report/report.h"
 
-#include "report/text.h"
+#include "report/buffer.h"
 
 namespace {
 
@@ -41,81 +41,82 @@ const char legend[] = "x    - CPU regular cycles\n"
                       "s    - VIC sprite data accesses\n"
                       "i    - VIC idle accesses\n";
 
-// Cycle 63 shows twice: in the wrap column and in its own columns. The row
-// text is slots 2 to 127, the 126 characters before the row's closing zero.
-void add_row(text &t, const char *row) {
-    text_add(t, row[slot_count - 2]);
-    text_add(t, row[slot_count - 1]);
-    text_add(t, '|');
-    text_add(t, row + first_slot, slot_count - first_slot);
-    text_add(t, "|\n");
+// Cycle 63 shows twice: in the wrap column and in its own columns, after
+// slots 2 to 125.
+void add_row(out_buffer &out, const char *row) {
+    append_char(out, row[slot_count - 2]);
+    append_char(out, row[slot_count - 1]);
+    append_char(out, '|');
+    append_chars(out, row + first_slot, slot_count - first_slot);
+    append_text(out, "|\n");
 }
 
-void add_chart(text &t, const line_timeline &timeline) {
-    text_add(t, tens_ruler);
-    text_add(t, units_ruler);
-    text_add(t, marker_ruler);
-    text_add(t, separator);
-    add_row(t, timeline.buf_cpu);
-    add_row(t, timeline.buf_gfx);
-    add_row(t, timeline.buf_spr);
-    add_row(t, timeline.buf_idle);
-    text_add(t, separator);
-    text_add(t, notes);
+void add_chart(out_buffer &out, const line_timeline &timeline) {
+    append_text(out, tens_ruler);
+    append_text(out, units_ruler);
+    append_text(out, marker_ruler);
+    append_text(out, separator);
+    add_row(out, timeline.buf_cpu);
+    add_row(out, timeline.buf_gfx);
+    add_row(out, timeline.buf_spr);
+    add_row(out, timeline.buf_idle);
+    append_text(out, separator);
+    append_text(out, notes);
 }
 
 // Printed only when there is something to say; the mask shows whole, so
 // bits that no sprite uses still show.
-void add_settings(text &t, const settings &s) {
+void add_settings(out_buffer &out, const settings &s) {
     if (s.badline)
-        text_add(t, " badline ");
+        append_text(out, " badline ");
     if (s.sprites != 0) {
-        text_add(t, " sprenable=");
-        text_add_hex(t, static_cast<std::uint32_t>(s.sprites));
-        text_add(t, ' ');
+        append_text(out, " sprenable=");
+        append_hex(out, static_cast<std::uint32_t>(s.sprites));
+        append_char(out, ' ');
     }
     if (s.badline || s.sprites != 0)
-        text_add(t, '\n');
+        append_char(out, '\n');
 }
 
 // " (+%2d=%2d)": the cycles a line adds to its count, and the sum. The sums
 // are taken in 64 bits so that no count can overflow them.
-void add_bracket(text &t, std::int64_t count, std::int64_t extra) {
-    text_add(t, " (+");
-    text_add_count(t, extra);
-    text_add(t, '=');
-    text_add_count(t, count + extra);
-    text_add(t, ')');
+void add_bracket(out_buffer &out, std::int64_t count, std::int64_t extra) {
+    append_text(out, " (+");
+    append_count(out, extra);
+    append_char(out, '=');
+    append_count(out, count + extra);
+    append_char(out, ')');
 }
 
 // Write cycles count with the CPU, third write cycles with the VIC.
-void add_tallies(text &t, const cycle_tallies &n) {
-    text_add(t, "CPU: ");
-    text_add_count(t, n.cnt_cpu);
-    if (n.cnt_write != 0) {
-        add_bracket(t, n.cnt_cpu, n.cnt_write);
-        text_add(t, ' ');
+void add_tallies(out_buffer &out, const cycle_tallies &tallies) {
+    append_text(out, "CPU: ");
+    append_count(out, tallies.cnt_cpu);
+    if (tallies.cnt_write != 0) {
+        add_bracket(out, tallies.cnt_cpu, tallies.cnt_write);
+        append_char(out, ' ');
     }
-    text_add(t, "\nVIC: ");
-    text_add_count(t, n.cnt_vic);
-    if (n.cnt_third != 0)
-        add_bracket(t, n.cnt_vic, n.cnt_third);
-    text_add(t, "\n     ");
-    text_add_count(t, std::int64_t{n.cnt_cpu} + n.cnt_write + n.cnt_third + n.cnt_vic);
-    text_add(t, '\n');
+    append_text(out, "\nVIC: ");
+    append_count(out, tallies.cnt_vic);
+    if (tallies.cnt_third != 0)
+        add_bracket(out, tallies.cnt_vic, tallies.cnt_third);
+    append_text(out, "\n     ");
+    append_count(out, std::int64_t{tallies.cnt_cpu} + tallies.cnt_write + tallies.cnt_third +
+                          tallies.cnt_vic);
+    append_char(out, '\n');
 }
 
 } // namespace
 
-bool print_report(std::FILE *out, const line_timeline &timeline, const cycle_tallies &tallies,
+bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s) {
-    static text report;
-    text_clear(report);
+    static char storage[2048]; // the longest report the model gives is 1,854 bytes
+    out_buffer report = buffer_over(storage, sizeof storage);
     add_chart(report, timeline);
-    text_add(report, '\n');
+    append_char(report, '\n');
     add_settings(report, s);
     add_tallies(report, tallies);
-    text_add(report, '\n');
-    text_add(report, legend);
-    return std::fwrite(report.data, 1, report.length, out) == report.length && !report.overflow;
+    append_char(report, '\n');
+    append_text(report, legend);
+    return write_buffer(stream, report);
 }

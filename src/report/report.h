@@ -8,5 +8,5 @@
 
 // Writes the whole report to the stream in one write. Returns false when the
 // stream took less than all of it.
-bool print_report(std::FILE *out, const line_timeline &timeline, const cycle_tallies &tallies,
+bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s);

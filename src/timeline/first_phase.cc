@@ -31,6 +31,7 @@ constexpr cycle_rule first_phase_rules[] = {
     {63, 63, {{sprite(2), 's'}}, 'i'},
 };
 
+static_assert(uses_known_marks(first_phase_rules), "a mark the inventory does not know");
 static_assert(covers_line_once(first_phase_rules), "every cycle needs exactly one rule");
 
 constexpr bool follows_fetch_schedule() {

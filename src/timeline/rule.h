@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "timeline/marks.h"
 #include "timeline/timeline.h"
 
 // The conditions a test can ask for, one bit each: bit n is sprite n
@@ -46,12 +47,11 @@ inline char decide(const cycle_rule &rule, condition_bits conditions) {
     return rule.otherwise;
 }
 
-constexpr int cycle_count = slot_count / 2;
-
 // Which table row governs each cycle, worked out when the program is built
-// so that a slot costs one lookup and not a search of the table.
+// so that a slot costs one lookup and not a search of the table. Indexed by
+// cycle, 1 to 63; entry 0 is unused.
 struct cycle_index {
-    unsigned char row[cycle_count];
+    unsigned char row[line_cycles + 1];
 };
 
 template <int N> constexpr cycle_index index_by_cycle(const cycle_rule (&rules)[N]) {
@@ -64,15 +64,27 @@ template <int N> constexpr cycle_index index_by_cycle(const cycle_rule (&rules)[
 
 // True when the rows cover each of cycles 1 to 63 exactly once, in any order.
 template <int N> constexpr bool covers_line_once(const cycle_rule (&rules)[N]) {
-    int times[cycle_count] = {};
+    int times[line_cycles + 1] = {};
     for (const cycle_rule &rule : rules) {
-        if (rule.first_cycle < 1 || rule.last_cycle >= cycle_count)
+        if (rule.first_cycle < 1 || rule.last_cycle > line_cycles)
             return false;
         for (int c = rule.first_cycle; c <= rule.last_cycle; ++c)
             ++times[c];
     }
-    for (int c = 1; c < cycle_count; ++c)
+    for (int c = 1; c <= line_cycles; ++c)
         if (times[c] != 1)
             return false;
+    return true;
+}
+
+// True when every mark the rows can give is one of the inventory's.
+template <int N> constexpr bool uses_known_marks(const cycle_rule (&rules)[N]) {
+    for (const cycle_rule &rule : rules) {
+        if (!is_mark(rule.otherwise))
+            return false;
+        for (const bit_test &test : rule.tests)
+            if (test.when != 0 && !is_mark(test.mark))
+                return false;
+    }
     return true;
 }

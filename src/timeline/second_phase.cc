@@ -39,6 +39,7 @@ constexpr cycle_rule second_phase_rules[] = {
     {15, 54, {{on_badline, 'c'}},                                    'x'},
 };
 
+static_assert(uses_known_marks(second_phase_rules), "a mark the inventory does not know");
 static_assert(covers_line_once(second_phase_rules), "every cycle needs exactly one rule");
 
 constexpr cycle_index rule_of_cycle = index_by_cycle(second_phase_rules);

@@ -17,7 +17,7 @@ void clear_timeline(line_timeline &timeline, cycle_tallies &tallies) {
 // Cycle 0 stays blank: it is the previous line's cycle 63, which the report
 // shows again in its wrap column.
 void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies) {
-    for (int cycle = 1; cycle < slot_count / 2; ++cycle) {
+    for (int cycle = 1; cycle <= line_cycles; ++cycle) {
         classify_first_phase(2 * cycle, s, timeline);
         classify_second_phase(2 * cycle + 1, s, timeline, tallies);
     }

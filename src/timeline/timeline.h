@@ -12,12 +12,13 @@ struct settings {
 
 // A slot is one half-cycle: slot 2c is phase 1 of cycle c, slot 2c + 1 its
 // phase 2. The line is cycles 1 to 63; cycle 0 is the previous line's 63.
-constexpr int slot_count = 128;
+constexpr int line_cycles = 63;
+constexpr int slot_count = 2 * (line_cycles + 1);
 constexpr int first_slot = 2;
 constexpr int last_slot = slot_count - 1;
 
-// Each row holds one character per slot and stays zero behind slot 127, so
-// that a row read from any slot on is a text that ends after slot 127.
+// Each row holds one character per slot in storage of twice that size;
+// nothing behind slot 127 is ever written.
 constexpr int row_size = 256;
 
 struct line_timeline {

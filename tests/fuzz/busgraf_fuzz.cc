@@ -25,19 +25,39 @@ void require(bool holds, const char *what) {
         finding(what);
 }
 
-bool starts_binary(const char *text) {
-    text += std::strspn(text, " \t\n\v\f\r");
-    text += *text == '+' || *text == '-';
-    return text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
+int digit_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
 }
 
-// The value as strtoll reads it, clamped to 32 bits; a "0b" prefix is no
-// binary number here, whatever the C library makes of it.
-std::int32_t expected_value(const char *text) {
-    if (starts_binary(text))
-        return 0;
-    const long long v = std::strtoll(text, nullptr, 0);
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+// The value by the reading rule's own steps, by hand rather than through the
+// C library, so that a C library that reads otherwise (a "0b" prefix as
+// binary, say) is found too: white space, a sign, the base from the prefix,
+// the digits of that base, 0 without digits, then the 32-bit bounds.
+std::int32_t expected_value(const char *p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    const long long beyond = 1LL << 32; // past either bound, whatever follows
+    long long magnitude = 0;
+    for (; digit_value(*p) < base; ++p)
+        magnitude = std::min(beyond, magnitude * base + digit_value(*p));
+    const long long value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 // The command line as the option rules read it, worked out apart from the
