@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Measures one run of busgraf against the floor: a minimal C program that
-# writes the same report with one write(2). Prints the two ratios, busgraf
-# over the floor, and what else a run should hold to. Not a test: the
-# figures depend on the machine.
+# Measures runs of busgraf against the floor: a minimal C program that writes
+# the same output with one write(2). Prints the ratios, busgraf over the
+# floor, and what else a run should hold to. Not a test: the figures depend
+# on the machine.
 #
 # usage: bench/run.sh [RUNS]   (RUNS alternating timed runs of each, 5000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5000}
-build=build-bench
-args=(-b -s 0xff)
+build="build-bench"
+# The charts held to 1.10 times the floor's instructions; the first is also
+# timed.
+charts=("-b -s 0xff" "--blocked -b -s 0xff")
+# The tables, held to 25 times the instructions of the first chart.
+tables=("--table" "--table --blocked")
 
 for tool in valgrind strace readelf cc; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
@@ -19,50 +23,69 @@ cmake --build "$build" --target busgraf -j "$(nproc)" >/dev/null
 bin=$build/busgraf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# The floor holds busgraf's own report for the same command line.
-"$bin" "${args[@]}" >"$work/report"
-{
-    echo '#include <unistd.h>'
-    echo 'static const char report[] = {'
-    od -An -v -tu1 "$work/report" | tr -s ' \n' ',' | sed 's/^,//; s/,$//'
-    echo '};'
-    echo 'int main(void) { return write(1, report, sizeof report) != (ssize_t)sizeof report; }'
-} >"$work/floor.c"
-cc -O2 -o "$work/floor" "$work/floor.c"
 cc -O2 -o "$work/alternate" bench/alternate.c
-cmp -s "$work/report" <("$work/floor") || { echo "bench: the floor prints another report" >&2; exit 2; }
+
+# floor NAME ARGS...: a floor that holds busgraf's own output for ARGS.
+floor() {
+    local name=$1
+    shift
+    "$bin" "$@" >"$work/$name.out"
+    {
+        echo '#include <unistd.h>'
+        echo 'static const char report[] = {'
+        od -An -v -tu1 "$work/$name.out" | tr -s ' \n' ',' | sed 's/^,//; s/,$//'
+        echo '};'
+        echo 'int main(void) { return write(1, report, sizeof report) != (ssize_t)sizeof report; }'
+    } >"$work/$name.c"
+    cc -O2 -o "$work/$name" "$work/$name.c"
+    cmp -s "$work/$name.out" <("$work/$name") || { echo "bench: the floor differs" >&2; exit 2; }
+}
 
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "within" : "OVER") }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
 instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
         awk '/Collected/ { print $4 }'
 }
-ib=$(instructions "$bin" "${args[@]}")
-if_=$(instructions "$work/floor")
-ir=$(ratio "$ib" "$if_")
+# writes ARGS...: the write(2) calls on descriptor 1, into a file and into a pipe.
+writes() {
+    strace -e trace=write -o "$work/to_file" "$bin" "$@" >"$work/out"
+    strace -e trace=write -o "$work/to_pipe" "$bin" "$@" | cat >/dev/null
+    echo "$(grep -c '^write(1,' "$work/to_file") into a file, $(grep -c '^write(1,' "$work/to_pipe") into a pipe"
+}
 
-read -r tb tf < <("$work/alternate" "$runs" "$bin" "${args[@]}" -- "$work/floor")
+echo "Release build against the floor (one write(2) of the same bytes); target 1.10"
+for line in "${charts[@]}"; do
+    read -ra args <<<"$line"
+    floor chart "${args[@]}"
+    ib=$(instructions "$bin" "${args[@]}")
+    if_=$(instructions "$work/chart")
+    ir=$(ratio "$ib" "$if_")
+    [[ $line == "${charts[0]}" ]] && chart_ib=$ib
+    printf '  busgraf %-22s instructions %8d  floor %8d  ratio %s (%s); writes: %s\n' \
+        "$line" "$ib" "$if_" "$ir" "$(verdict "$ir" 1.10)" "$(writes "${args[@]}")"
+done
+
+echo "Tables against one chart (busgraf ${charts[0]}); target 25"
+for line in "${tables[@]}"; do
+    read -ra args <<<"$line"
+    ib=$(instructions "$bin" "${args[@]}")
+    ir=$(ratio "$ib" "$chart_ib")
+    printf '  busgraf %-22s instructions %8d  ratio %s (%s); writes: %s\n' \
+        "$line" "$ib" "$ir" "$(verdict "$ir" 25)" "$(writes "${args[@]}")"
+done
+
+read -ra args <<<"${charts[0]}"
+floor chart "${args[@]}"
+read -r tb tf < <("$work/alternate" "$runs" "$bin" "${args[@]}" -- "$work/chart")
 tr=$(ratio "$tb" "$tf")
+printf 'Median wall time of busgraf %s, %d runs: busgraf %.1f us, floor %.1f us, ratio %s (target 1.05: %s)\n' \
+    "${charts[0]}" "$runs" "$tb" "$tf" "$tr" "$(verdict "$tr" 1.05)"
 
-# The write(2) calls on descriptor 1, with stdout a file and then a pipe.
-strace -e trace=write -o "$work/to_file" "$bin" "${args[@]}" >"$work/out"
-strace -e trace=write -o "$work/to_pipe" "$bin" "${args[@]}" | cat >/dev/null
-wf=$(grep -c '^write(1,' "$work/to_file")
-wp=$(grep -c '^write(1,' "$work/to_pipe")
 needed=$(readelf -d "$bin" | awk '/NEEDED/ { gsub(/[][]/, "", $5); printf "%s ", $5 }')
 heap() {
     valgrind --tool=memcheck "$@" 2>&1 >/dev/null | awk '/total heap usage/ { print $5, $9 }'
 }
 read -r hb_allocs hb_bytes < <(heap "$bin" "${args[@]}")
-
-echo "busgraf ${args[*]}, Release build, against the floor (one write(2) of the same $(wc -c <"$work/report") bytes)"
-printf '  instructions (callgrind)   busgraf %8d  floor %8d  ratio %s  (target 1.10: %s)\n' \
-    "$ib" "$if_" "$ir" "$(verdict "$ir" 1.10)"
-printf '  median wall time (%d runs)  busgraf %6.1f us  floor %6.1f us  ratio %s  (target 1.05: %s)\n' \
-    "$runs" "$tb" "$tf" "$tr" "$(verdict "$tr" 1.05)"
-echo "  write(2) calls to stdout: $wf into a file, $wp into a pipe (target 1)"
-echo "  NEEDED: $needed(target: no libstdc++, libm or libgcc_s)"
-echo "  heap: $hb_allocs allocations, ${hb_bytes%,} bytes"
+echo "NEEDED: $needed(target: libc.so.6 alone)"
+echo "heap: $hb_allocs allocations, ${hb_bytes%,} bytes"

@@ -1,5 +1,5 @@
-# bash completion for busgraf: the four options, and nothing where a sprite
-# value is due.
+# bash completion for busgraf: its options, and nothing where a sprite value
+# is due.
 
 _busgraf() {
     local i value_due=0
@@ -12,8 +12,9 @@ _busgraf() {
     done
     COMPREPLY=()
     ((value_due)) && return 0
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W $'-b\n--badline\n-s\n--sprites' -- "${COMP_WORDS[COMP_CWORD]}"))
+    local options
+    options=$'-b\n--badline\n-s\n--sprites\n--blocked\n--table\n--help\n--version'
+    mapfile -t COMPREPLY < <(IFS=$'\n' compgen -W "$options" -- "${COMP_WORDS[COMP_CWORD]}")
 }
 
 complete -F _busgraf busgraf

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class option_kind { badline_flag, sprite_value };
+enum class option_kind { badline_flag, sprite_value, blocked_flag, table_flag, help, version };
 
 struct option {
     const char *name;
@@ -19,6 +19,10 @@ const option options[] = {
     {"--badline", option_kind::badline_flag},
     {"-s",        option_kind::sprite_value},
     {"--sprites", option_kind::sprite_value},
+    {"--blocked", option_kind::blocked_flag},
+    {"--table",   option_kind::table_flag  },
+    {"--help",    option_kind::help        },
+    {"--version", option_kind::version     },
 };
 
 const option *find_option(const char *arg) {
@@ -61,20 +65,38 @@ std::int32_t convert_value(const char *text) {
 
 // The argument after "-s" is its value whatever it looks like, even when it
 // reads like an option.
-args_result read_args(int argc, const char *const argv[], settings &s) {
-    settings read = s;
+args_result read_args(int argc, const char *const argv[], run_request &request) {
+    run_request read = request;
     for (int i = 1; i < argc; ++i) {
         const option *o = find_option(argv[i]);
         if (!o)
             return args_result::unrecognised;
-        if (o->kind == option_kind::badline_flag) {
-            read.badline = 1;
-            continue;
+        switch (o->kind) {
+        case option_kind::badline_flag:
+            read.line.badline = 1;
+            read.line_given = true;
+            break;
+        case option_kind::sprite_value:
+            if (++i >= argc)
+                return args_result::unrecognised;
+            read.line.sprites = convert_value(argv[i]);
+            read.line_given = true;
+            break;
+        case option_kind::blocked_flag:
+            read.line.blocked = true;
+            break;
+        case option_kind::table_flag:
+            read.table = true;
+            break;
+        case option_kind::help:
+            return args_result::help;
+        case option_kind::version:
+            return args_result::version;
         }
-        if (++i >= argc)
-            return args_result::unrecognised;
-        read.sprites = convert_value(argv[i]);
     }
-    s = read;
+    // The table holds every setting already.
+    if (read.table && read.line_given)
+        return args_result::unrecognised;
+    request = read;
     return args_result::ok;
 }

@@ -7,9 +7,12 @@
 
 #include "args.h"
 #include "report/report.h"
+#include "report/table.h"
 #include "timeline/timeline.h"
 
 [[noreturn]] static void usage();
+static bool print_help();
+static bool print_version();
 static int close_stdout(bool written);
 
 int main(int argc, char *argv[]) {
@@ -17,16 +20,27 @@ int main(int argc, char *argv[]) {
     // of its own: each text goes out in one write(2).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    settings s = {0, 0};
-    if (read_args(argc, argv, s) != args_result::ok)
+    run_request request = {
+        {0, 0},
+        false, false
+    };
+    switch (read_args(argc, argv, request)) {
+    case args_result::unrecognised:
         usage();
+    case args_result::help:
+        return close_stdout(print_help());
+    case args_result::version:
+        return close_stdout(print_version());
+    case args_result::ok:
+        break;
+    }
+    if (request.table)
+        return close_stdout(print_table(stdout, request.line));
 
     static line_timeline timeline;
     cycle_tallies tallies;
-    clear_timeline(timeline, tallies);
-    classify_line(s, timeline, tallies);
-    const bool written = print_report(stdout, timeline, tallies, s);
-    return close_stdout(written);
+    model_line(request.line, timeline, tallies);
+    return close_stdout(print_report(stdout, timeline, tallies, request.line));
 }
 
 // The usage text is the only output of a bad command line, and its status
@@ -39,6 +53,37 @@ static void usage() {
                                     stdout) != EOF;
     close_stdout(written);
     std::exit(-1);
+}
+
+static bool print_help() {
+    return std::fputs(
+               "usage: busgraf [-b] [-s value] [--blocked]\n"
+               "       busgraf --table [--blocked]\n"
+               "       busgraf --help | --version\n"
+               "Charts who uses the bus in each half of each cycle of one raster line of\n"
+               "the VIC, with the counts of the second-phase cycles.\n"
+               "\n"
+               "  -b, --badline          chart a badline\n"
+               "  -s, --sprites VALUE    enable sprites: bit n of VALUE enables sprite n,\n"
+               "                         as in the register $d015\n"
+               "      --blocked          mark with \"*\" the write cycles in which BA keeps\n"
+               "                         the CPU stopped, as on the chip\n"
+               "      --table            the counts of all 512 settings as CSV\n"
+               "      --help             print this help and exit\n"
+               "      --version          print the version and exit\n"
+               "\n"
+               "VALUE is read like strtol with base 0: 255, 0xff or 0377. Reading stops at\n"
+               "the first character that is no digit, a text without a number is 0, and a\n"
+               "value beyond 32 bits is held at the nearest bound. Only bits 0 to 7 count.\n"
+               "\n"
+               "Exit status: 0 when the output was written, 1 when standard output could\n"
+               "not be written, 255 after the usage text.\n"
+               "The manual page, busgraf(1), explains the chart and its marks.\n",
+               stdout) != EOF;
+}
+
+static bool print_version() {
+    return std::fputs("busgraf " BUSGRAF_VERSION "\n", stdout) != EOF;
 }
 
 // A full disk or a closed descriptor shows in the write or in the close.

@@ -57,14 +57,17 @@ namespace {
 
 struct outcome {
     args_result result;
-    settings s;
+    run_request request;
 };
 
 outcome read(std::vector<const char *> args) {
     args.insert(args.begin(), "busgraf");
-    settings s = {0, 42};
-    const args_result r = read_args(static_cast<int>(args.size()), args.data(), s);
-    return {r, s};
+    run_request request = {
+        {0, 42},
+        false, false
+    };
+    const args_result r = read_args(static_cast<int>(args.size()), args.data(), request);
+    return {r, request};
 }
 
 } // namespace
@@ -74,48 +77,88 @@ TEST(ReadArgs, OptionsSetTheSettings) {
         std::vector<const char *> args;
         int badline;
         std::int32_t sprites;
+        bool blocked, table;
     };
     // clang-format off
     const args_case table[] = {
-        {{"-b"},                        1, 42},
-        {{"--badline", "-b"},           1, 42},
-        {{"-s", "1", "-s", "2"},        0, 2},
-        {{"-s", "3", "--sprites", "0"}, 0, 0},
-        {{"-s", "-b"},                  0, 0},
-        {{"-s", "--Badline"},           0, 0},
-        {{"--sprites", "0xff", "-b"},   1, 255},
+        {{"-b"},                           1, 42,  false, false},
+        {{"--badline", "-b"},              1, 42,  false, false},
+        {{"-s", "1", "-s", "2"},           0, 2,   false, false},
+        {{"-s", "3", "--sprites", "0"},    0, 0,   false, false},
+        {{"-s", "-b"},                     0, 0,   false, false},
+        {{"-s", "--Badline"},              0, 0,   false, false},
+        {{"-s", "--blocked"},              0, 0,   false, false},
+        {{"--sprites", "0xff", "-b"},      1, 255, false, false},
+        {{"--blocked", "-s", "5"},         0, 5,   true,  false},
+        {{"-b", "--blocked", "--blocked"}, 1, 42,  true,  false},
+        {{"--table"},                      0, 42,  false, true },
+        {{"--blocked", "--table"},         0, 42,  true,  true },
+        {{"--table", "--table"},           0, 42,  false, true },
     };
     // clang-format on
     for (const args_case &c : table) {
         const outcome o = read(c.args);
-        EXPECT_EQ(args_result::ok, o.result);
-        EXPECT_EQ(c.badline, o.s.badline);
-        EXPECT_EQ(c.sprites, o.s.sprites);
+        EXPECT_EQ(args_result::ok, o.result) << c.args[0];
+        EXPECT_EQ(c.badline, o.request.line.badline) << c.args[0];
+        EXPECT_EQ(c.sprites, o.request.line.sprites) << c.args[0];
+        EXPECT_EQ(c.blocked, o.request.line.blocked) << c.args[0];
+        EXPECT_EQ(c.table, o.request.table) << c.args[0];
     }
 }
 
-// A bad command line leaves the settings as they were.
+// A bad command line leaves the request as it was.
 TEST(ReadArgs, AnythingElseIsUnrecognised) {
     // clang-format off
     const std::vector<std::vector<const char *>> table = {
         {"-B"}, {"--Badline"}, {"-bs"}, {"-s5"}, {"--sprites=5"}, {"-"}, {"--"}, {""},
         {"--badl"}, {"-b", "-x"}, {"-x", "-b"}, {"-s"}, {"-b", "--sprites"}, {"-s", "1", "x"},
+        {"--Blocked"}, {"--block"}, {"--table=1"}, {"--HELP"}, {"-h"}, {"-V"},
+        {"--table", "-b"}, {"-s", "0", "--table"}, {"--table", "--sprites", "1"},
+        {"-x", "--help"}, {"--blocked", "--bad", "--version"},
     };
     // clang-format on
     for (const std::vector<const char *> &args : table) {
         const outcome o = read(args);
-        EXPECT_EQ(args_result::unrecognised, o.result) << args.size();
-        EXPECT_EQ(0, o.s.badline);
-        EXPECT_EQ(42, o.s.sprites);
+        EXPECT_EQ(args_result::unrecognised, o.result) << args.size() << ' ' << args[0];
+        EXPECT_EQ(0, o.request.line.badline);
+        EXPECT_EQ(42, o.request.line.sprites);
+        EXPECT_FALSE(o.request.line.blocked);
+        EXPECT_FALSE(o.request.table);
     }
+}
+
+// --help and --version end the reading where they stand.
+TEST(ReadArgs, HelpAndVersionEndTheReading) {
+    struct end_case {
+        std::vector<const char *> args;
+        args_result result;
+    };
+    // clang-format off
+    const end_case table[] = {
+        {{"--help"},                     args_result::help   },
+        {{"--version"},                  args_result::version},
+        {{"-b", "--help", "-x"},         args_result::help   },
+        {{"--version", "--help"},        args_result::version},
+        {{"--help", "--version"},        args_result::help   },
+        {{"--table", "-b", "--help"},    args_result::help   },
+        {{"--version", "-s"},            args_result::version},
+        {{"-s", "--help"},               args_result::ok     },
+        {{"-s", "--version", "--help"},  args_result::help   },
+    };
+    // clang-format on
+    for (const end_case &c : table)
+        EXPECT_EQ(c.result, read(c.args).result) << c.args.size() << ' ' << c.args[0];
 }
 
 TEST(ReadArgs, NoArgumentsChangeNothing) {
     const outcome o = read({});
     EXPECT_EQ(args_result::ok, o.result);
-    EXPECT_EQ(0, o.s.badline);
-    EXPECT_EQ(42, o.s.sprites);
-    settings s = {0, 0};
-    EXPECT_EQ(args_result::ok, read_args(0, nullptr, s));
-    EXPECT_EQ(0, s.sprites);
+    EXPECT_EQ(0, o.request.line.badline);
+    EXPECT_EQ(42, o.request.line.sprites);
+    run_request request = {
+        {0, 0},
+        false, false
+    };
+    EXPECT_EQ(args_result::ok, read_args(0, nullptr, request));
+    EXPECT_EQ(0, request.line.sprites);
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built busgraf on whole command lines and compares standard output
 # byte for byte, the exit status and standard error.
-# usage: cli_test.sh BUSGRAF GOLDEN_DIR
+# usage: cli_test.sh BUSGRAF GOLDEN_DIR VERSION
 set -u
 bin=$1
 golden=$2
+version=$3
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
@@ -157,7 +158,98 @@ expect 255 usage.out -s
 expect 255 usage.out -b --sprites
 expect 255 usage.out -s 1 extra
 
+# The chip's view: "*" where BA keeps the CPU stopped. Where nothing is
+# blocked, the chart is the one without --blocked but for the legend's line.
+expect 0 blocked_sprites_0_2.out --blocked -s 5
+expect 0 blocked_sprites_0_2.out -s 5 --blocked --blocked
+legend_only() {
+    run "$@"
+    local with=$scratch/with
+    cp "$scratch/out" "$with"
+    run "${@:2}"
+    if [[ $status -ne 0 || -s $scratch/err ]] ||
+        ! grep -vx '\*    - CPU blocked cycles' "$with" | cmp -s "$scratch/out" - ||
+        [[ $(grep -c '^\*    - CPU blocked cycles$' "$with") -ne 1 ]]; then
+        fail "busgraf $* is not busgraf ${*:2} with the legend's line for *"
+    else
+        pass
+    fi
+}
+legend_only --blocked -s 0xff
+legend_only --blocked -b
+legend_only --blocked
+legend_only --blocked -s 0x88
+run --blocked -s 0x14
+check_equal "--blocked -s 0x14 blocks cycles 1 and 2" "$(sed -n 5p "$scratch/out" | cut -c 1-10)" \
+    "  | * *   "
+
+# --table: every setting as CSV, in order; -b or -s with it is a usage error.
+run --table
+check_equal "--table status" "$status" 0
+check_equal "--table header" "$(head -n 2 "$scratch/out" | tr '\n' ' ')" \
+    "badline,sprites,cpu,write,third,vic,blocked 0,0,63,0,0,0,0 "
+check_equal "--table size" "$(wc -c <"$scratch/out")" 8664
+check_equal "--table last line" "$(tail -n 1 "$scratch/out")" "1,255,1,5,1,56,0"
+run --table --blocked
+check_equal "--table --blocked last line" "$(tail -n 1 "$scratch/out")" "1,255,1,3,0,56,3"
+check_equal "--table --blocked, sprites 0 and 2" "$(grep '^0,5,' "$scratch/out")" "0,5,54,2,1,4,2"
+for args in "--table -b" "--table --badline" "-s 1 --table" "--table --sprites 0" "-b --table -x"; do
+    read -ra a <<<"$args"
+    expect 255 usage.out "${a[@]}"
+done
+
+# --help and --version, read as options, end the reading where they stand.
+run --help
+check "--help exits 0 with the help on stdout alone" eval \
+    '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
+for option in -b --badline -s --sprites --blocked --table --help --version; do
+    check "--help names $option" grep -q -- "$option\b" "$scratch/out"
+done
+help=$(cat "$scratch/out")
+run --version
+check_equal "--version" "$status $(cat "$scratch/out")" "0 busgraf $version"
+check_equal "--version stderr" "$(cat "$scratch/err")" ""
+
+# reads "ARGS" WHAT: the command line gives the help, the version, the usage
+# text, or the chart of other arguments.
+reads() {
+    local a
+    read -ra a <<<"$1"
+    run "${a[@]}"
+    local got
+    case $2 in
+        help) got=$([[ $status -eq 0 && $(cat "$scratch/out") == "$help" ]] && echo help) ;;
+        version) got=$([[ $status -eq 0 && $(cat "$scratch/out") == "busgraf $version" ]] &&
+            echo version) ;;
+        usage) got=$([[ $status -eq 255 ]] && cmp -s "$golden/usage.out" "$scratch/out" &&
+            echo usage) ;;
+        *)
+            cp "$scratch/out" "$scratch/first"
+            local b
+            read -ra b <<<"$2"
+            run "${b[@]}"
+            got=$(cmp -s "$scratch/first" "$scratch/out" && echo "$2")
+            ;;
+    esac
+    check_equal "busgraf $1" "$got" "$2"
+}
+reads "--help" help
+reads "-b --help -x" help
+reads "--help --version" help
+reads "--version --help" version
+reads "--table -b --version" version
+reads "-x --help" usage
+reads "--Help" usage
+reads "--version=1" usage
+reads "-s --help" "-s 0"
+reads "-s --blocked" "-s 0"
+reads "-s --table -b" "-b"
+reads "--blocked -s 3 -b --blocked" "-b -s 3 --blocked"
+
 write_error 1 "No space left on device" full
+write_error 1 "No space left on device" full --table
+write_error 1 "No space left on device" full --help
+write_error 1 "No space left on device" full --version
 write_error 1 "No space left on device" full -b -s 0xff
 write_error 1 "Bad file descriptor" closed
 write_error 255 "No space left on device" full -x

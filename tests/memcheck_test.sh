@@ -24,6 +24,9 @@ done <<'LINES'
 -s -1
 --sprites 12abc --badline
 -s 99999999999999999999999
+--blocked -b -s 0xff
+--table --blocked
+--help
 -s
 -x
 LINES

@@ -112,18 +112,40 @@ TEST(Report, BracketsOnlyForWriteCycles) {
     }
 }
 
+// With --blocked the VIC's bracket adds the blocked cycles to the third
+// write cycles, and the legend explains "*" after "w".
+TEST(Report, BlockedCyclesCountWithTheVic) {
+    const blank_line b;
+    settings s = {0, 5, true};
+    std::vector<std::string> lines = report_lines(b.timeline, {54, 2, 1, 4, 2}, s);
+    ASSERT_EQ(27u, lines.size());
+    EXPECT_EQ("CPU: 54 (+ 2=56) ", lines[14]);
+    EXPECT_EQ("VIC:  4 (+ 3= 7)", lines[15]);
+    EXPECT_EQ("     63", lines[16]);
+    EXPECT_EQ("w    - CPU 3rd write cycle", lines[20]);
+    EXPECT_EQ("*    - CPU blocked cycles", lines[21]);
+    EXPECT_EQ("c    - VIC video ram", lines[22]);
+    lines = report_lines(b.timeline, {15, 3, 0, 42, 3}, s);
+    EXPECT_EQ("VIC: 42 (+ 3=45)", lines[15]);
+    s.blocked = false;
+    lines = report_lines(b.timeline, {54, 2, 1, 4, 2}, s);
+    ASSERT_EQ(26u, lines.size());
+    EXPECT_EQ("c    - VIC video ram", lines[21]);
+}
+
 // Every count at its widest, both settings pieces, all marks: the report
 // still fits the buffer it is assembled in, and so goes out whole.
 TEST(Report, WidestValuesFitWhole) {
     blank_line b;
     std::memset(b.timeline.buf_cpu, 'x', slot_count);
-    const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const std::vector<std::string> lines = report_lines(b.timeline, widest, settings{1, -1});
-    ASSERT_EQ(26u, lines.size());
+    const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const std::vector<std::string> lines = report_lines(b.timeline, widest, settings{1, -1, true});
+    ASSERT_EQ(27u, lines.size());
     EXPECT_EQ(" badline  sprenable=ffffffff ", lines[13]);
     EXPECT_EQ("CPU: -2147483648 (+-2147483648=-4294967296) ", lines[14]);
-    EXPECT_EQ("     -8589934592", lines[16]);
-    EXPECT_EQ("i    - VIC idle accesses", lines[25]);
+    EXPECT_EQ("VIC: -2147483648 (+-4294967296=-6442450944)", lines[15]);
+    EXPECT_EQ("     -10737418240", lines[16]);
+    EXPECT_EQ("i    - VIC idle accesses", lines[26]);
 }
 
 TEST(Report, SaysWhenTheStreamRefusesIt) {

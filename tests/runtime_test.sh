@@ -25,4 +25,9 @@ strace -e trace=write -o "$scratch/pipe" "$bin" -b -s 0xff | cat >/dev/null
 check_equal "writes of a report into a pipe" "$(writes "$scratch/pipe")" 1
 strace -e trace=write -o "$scratch/usage" "$bin" -x >"$scratch/out"
 check_equal "writes of the usage text" "$(writes "$scratch/usage")" 1
+for args in "--blocked -b -s 0xff" "--table" "--table --blocked" "--help" "--version"; do
+    read -ra a <<<"$args"
+    strace -e trace=write -o "$scratch/trace" "$bin" "${a[@]}" | cat >/dev/null
+    check_equal "writes of busgraf $args into a pipe" "$(writes "$scratch/trace")" 1
+done
 finish runtime

@@ -48,13 +48,12 @@ struct line {
 };
 
 // Every run of the model starts from rows that have held another line.
-line run(int badline, int sprites) {
+line run(int badline, int sprites, bool blocked = false) {
     line l;
     std::memset(&l.timeline, 0, sizeof l.timeline);
     std::memset(l.timeline.buf_cpu, '#', slot_count);
-    l.tallies = {7, 7, 7, 7};
-    clear_timeline(l.timeline, l.tallies);
-    classify_line(settings{badline, sprites}, l.timeline, l.tallies);
+    l.tallies = {7, 7, 7, 7, 7};
+    model_line(settings{badline, sprites, blocked}, l.timeline, l.tallies);
     return l;
 }
 
@@ -285,6 +284,109 @@ TEST(ClassifyLine, HoldsOverEverySetting) {
             EXPECT_EQ(vic, tallies.cnt_vic) << sprites << ' ' << badline;
             EXPECT_EQ(third, tallies.cnt_third) << sprites << ' ' << badline;
             EXPECT_EQ(write, tallies.cnt_write) << sprites << ' ' << badline;
+        }
+    }
+}
+
+namespace {
+
+// BA as the fetch schedule and the badline's window give it: low in P - 3
+// to P + 1 of each enabled sprite, around the line, and in 12 to 54 of a
+// badline.
+bool ba_low(int c, int badline, int sprites) {
+    for (int n = 0; n < sprite_count; ++n)
+        for (int d = -3; d <= 1; ++d)
+            if (enabled(sprites, n) && wrap((pointer_cycle[n] + d - 1) % 63 + 1) == c)
+                return true;
+    return badline && c >= 12 && c <= 54;
+}
+
+// Whether two enabled sprites' windows of BA meet or touch.
+bool windows_touch(int sprites) {
+    for (int c = 1; c <= 63; ++c)
+        if (ba_low(c, 0, sprites) && ba_low(wrap(c - 1), 0, sprites) &&
+            ba_low(wrap(c - 2), 0, sprites) && ba_low(wrap(c - 3), 0, sprites) &&
+            ba_low(wrap(c - 4), 0, sprites) && ba_low(wrap(c - 5), 0, sprites))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Blocked, HandWorkedLines) {
+    struct blocked_line {
+        int sprites, badline;
+        std::string marks;
+        int cpu, write, third, vic, blocked;
+    };
+    // clang-format off
+    const blocked_line table[] = {
+        // sprites 0 and 2: the window of 2 joins that of 0
+        {5,    0, marks({{'W', 55, 56}, {'w', 57, 57}, {'s', 58, 59}, {'*', 60, 61},
+                         {'s', 62, 63}}),                                     54, 2, 1, 4,  2},
+        // sprites 2 and 4: the windows join over the end of the line
+        {0x14, 0, marks({{'*', 1, 2}, {'s', 3, 4}, {'W', 59, 60}, {'w', 61, 61},
+                         {'s', 62, 63}}),                                     54, 2, 1, 4,  2},
+        // a badline runs straight into the window of sprite 0
+        {1,    1, marks({{'W', 12, 14}, {'c', 15, 54}, {'*', 55, 57}, {'s', 58, 59}}),
+                                                                              15, 3, 0, 42, 3},
+        {0xff, 1, marks({{'s', 1, 10}, {'W', 12, 14}, {'c', 15, 54}, {'*', 55, 57},
+                         {'s', 58, 63}}),                                     1,  3, 0, 56, 3},
+        // every other sprite: one stretch from 55 to 8, with gaps between the sprites
+        {0x55, 0, marks({{'*', 1, 2}, {'s', 3, 4}, {'*', 5, 6}, {'s', 7, 8}, {'W', 55, 56},
+                         {'w', 57, 57}, {'s', 58, 59}, {'*', 60, 61}, {'s', 62, 63}}),
+                                                                              46, 2, 1, 8,  6},
+        // sprites 3 and 7: the windows do not touch, so nothing is blocked
+        {0x88, 0, marks({{'s', 1, 2}, {'W', 6, 7}, {'w', 8, 8}, {'s', 9, 10}, {'W', 61, 62},
+                         {'w', 63, 63}}),                                     53, 4, 2, 4,  0},
+        // the badline alone, and all sprites alone, are as without BA
+        {0,    1, marks({{'W', 12, 14}, {'c', 15, 54}}),                      20, 3, 0, 40, 0},
+        {0xff, 0, marks({{'s', 1, 10}, {'W', 55, 56}, {'w', 57, 57}, {'s', 58, 63}}),
+                                                                              44, 2, 1, 16, 0},
+    };
+    // clang-format on
+    for (const blocked_line &b : table) {
+        const line l = run(b.badline, b.sprites, true);
+        EXPECT_EQ(b.marks, phase_two_marks(l)) << b.sprites << ' ' << b.badline;
+        const cycle_tallies &t = l.tallies;
+        EXPECT_EQ(b.cpu, t.cnt_cpu) << b.sprites << ' ' << b.badline;
+        EXPECT_EQ(b.write, t.cnt_write) << b.sprites << ' ' << b.badline;
+        EXPECT_EQ(b.third, t.cnt_third) << b.sprites << ' ' << b.badline;
+        EXPECT_EQ(b.vic, t.cnt_vic) << b.sprites << ' ' << b.badline;
+        EXPECT_EQ(b.blocked, t.cnt_blocked) << b.sprites << ' ' << b.badline;
+    }
+}
+
+// For all 512 settings: the blocked line is the line of the design's rules
+// with "*" exactly where a write cycle follows three cycles of BA low.
+TEST(Blocked, HoldsOverEverySetting) {
+    for (int badline = 0; badline <= 1; ++badline) {
+        for (int sprites = 0; sprites < 256; ++sprites) {
+            const line plain = run(badline, sprites);
+            const line chip = run(badline, sprites, true);
+            for (int slot = first_slot; slot < slot_count; ++slot) {
+                const placed was = mark_at(plain.timeline, slot);
+                const placed got = mark_at(chip.timeline, slot);
+                ASSERT_NE(none, got.row) << slot << ' ' << sprites << ' ' << badline;
+                const int c = slot / 2;
+                const bool stopped = ba_low(wrap(c - 1), badline, sprites) &&
+                                     ba_low(wrap(c - 2), badline, sprites) &&
+                                     ba_low(wrap(c - 3), badline, sprites);
+                const bool write = slot % 2 == 1 && (was.mark == 'W' || was.mark == 'w');
+                EXPECT_EQ(write && stopped ? '*' : was.mark, got.mark)
+                    << c << ' ' << sprites << ' ' << badline;
+                EXPECT_EQ(was.row, got.row);
+            }
+            const cycle_tallies &p = plain.tallies, &t = chip.tallies;
+            EXPECT_EQ(0, p.cnt_blocked);
+            EXPECT_EQ(63, t.cnt_cpu + t.cnt_write + t.cnt_third + t.cnt_vic + t.cnt_blocked);
+            EXPECT_EQ(p.cnt_cpu, t.cnt_cpu);
+            EXPECT_EQ(p.cnt_vic, t.cnt_vic);
+            EXPECT_LE(t.cnt_write, p.cnt_write);
+            EXPECT_LE(t.cnt_third, p.cnt_third);
+            if (!badline && !windows_touch(sprites)) {
+                EXPECT_EQ(phase_two_marks(plain), phase_two_marks(chip)) << sprites;
+            }
         }
     }
 }

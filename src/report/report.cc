@@ -31,15 +31,17 @@ const char notes[] =
     "  |                             ^---DMA Delay-----------------------------------"
     "---------------------------^                       \n";
 
-// There is no line for the refresh mark "r".
-const char legend[] = "x    - CPU regular cycles\n"
-                      "W    - CPU write cycles\n"
-                      "w    - CPU 3rd write cycle\n"
-                      "c    - VIC video ram\n"
-                      "g    - VIC color ram\n"
-                      "0..7 - VIC sprite pointer fetches\n"
-                      "s    - VIC sprite data accesses\n"
-                      "i    - VIC idle accesses\n";
+// There is no line for the refresh mark "r". The blocked mark has a line
+// only in the charts that can show it.
+const char legend_cpu[] = "x    - CPU regular cycles\n"
+                          "W    - CPU write cycles\n"
+                          "w    - CPU 3rd write cycle\n";
+const char legend_blocked[] = "*    - CPU blocked cycles\n";
+const char legend_vic[] = "c    - VIC video ram\n"
+                          "g    - VIC color ram\n"
+                          "0..7 - VIC sprite pointer fetches\n"
+                          "s    - VIC sprite data accesses\n"
+                          "i    - VIC idle accesses\n";
 
 // Cycle 63 shows twice: in the wrap column and in its own columns, after
 // slots 2 to 125.
@@ -88,7 +90,8 @@ void add_bracket(out_buffer &out, std::int64_t count, std::int64_t extra) {
     append_char(out, ')');
 }
 
-// Write cycles count with the CPU, third write cycles with the VIC.
+// Write cycles count with the CPU; third write cycles, and the write cycles
+// that BA blocks, with the VIC.
 void add_tallies(out_buffer &out, const cycle_tallies &tallies) {
     append_text(out, "CPU: ");
     append_count(out, tallies.cnt_cpu);
@@ -98,11 +101,12 @@ void add_tallies(out_buffer &out, const cycle_tallies &tallies) {
     }
     append_text(out, "\nVIC: ");
     append_count(out, tallies.cnt_vic);
-    if (tallies.cnt_third != 0)
-        add_bracket(out, tallies.cnt_vic, tallies.cnt_third);
+    const std::int64_t lost = std::int64_t{tallies.cnt_third} + tallies.cnt_blocked;
+    if (lost != 0)
+        add_bracket(out, tallies.cnt_vic, lost);
     append_text(out, "\n     ");
     append_count(out, std::int64_t{tallies.cnt_cpu} + tallies.cnt_write + tallies.cnt_third +
-                          tallies.cnt_vic);
+                          tallies.cnt_vic + tallies.cnt_blocked);
     append_char(out, '\n');
 }
 
@@ -117,6 +121,9 @@ bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_
     add_settings(report, s);
     add_tallies(report, tallies);
     append_char(report, '\n');
-    append_text(report, legend);
+    append_text(report, legend_cpu);
+    if (s.blocked)
+        append_text(report, legend_blocked);
+    append_text(report, legend_vic);
     return write_buffer(stream, report);
 }

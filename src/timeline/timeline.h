@@ -8,6 +8,7 @@
 struct settings {
     int badline;          // 1 when the line is a badline
     std::int32_t sprites; // laid out like $d015: bit n enables sprite n
+    bool blocked = false; // also mark the write cycles in which BA keeps the CPU stopped
 };
 
 // A slot is one half-cycle: slot 2c is phase 1 of cycle c, slot 2c + 1 its
@@ -30,10 +31,11 @@ struct line_timeline {
 
 // The line's account of its 63 second-phase cycles.
 struct cycle_tallies {
-    std::int32_t cnt_cpu;   // regular CPU cycles, "x"
-    std::int32_t cnt_write; // CPU write cycles, "W"
-    std::int32_t cnt_third; // third write cycles, "w"
-    std::int32_t cnt_vic;   // VIC accesses, "s" or "c"
+    std::int32_t cnt_cpu;         // regular CPU cycles, "x"
+    std::int32_t cnt_write;       // CPU write cycles, "W"
+    std::int32_t cnt_third;       // third write cycles, "w"
+    std::int32_t cnt_vic;         // VIC accesses, "s" or "c"
+    std::int32_t cnt_blocked = 0; // write cycles the CPU cannot use, "*"
 };
 
 // Blanks slots 0 to 127 of every row and zeroes the tallies.
@@ -41,3 +43,7 @@ void clear_timeline(line_timeline &timeline, cycle_tallies &tallies);
 
 // Fills every slot of cycles 1 to 63 and counts the second-phase marks.
 void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies);
+
+// The whole model of one line: cleared, classified and, when the settings
+// ask for it, the blocked cycles marked.
+void model_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies);

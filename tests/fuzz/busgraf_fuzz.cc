@@ -11,6 +11,7 @@
 
 #include "args.h"
 #include "report/report.h"
+#include "report/table.h"
 #include "timeline/timeline.h"
 
 namespace {
@@ -62,19 +63,32 @@ std::int32_t expected_value(const char *p) {
 
 // The command line as the option rules read it, worked out apart from the
 // tool's own reading.
-bool expected_settings(const std::vector<const char *> &argv, settings &want) {
-    want = {0, 0};
+args_result expected_request(const std::vector<const char *> &argv, run_request &want) {
+    want = {
+        {0, 0},
+        false, false
+    };
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help")
+            return args_result::help;
+        if (arg == "--version")
+            return args_result::version;
         if (arg == "-b" || arg == "--badline") {
-            want.badline = 1;
+            want.line.badline = 1;
+            want.line_given = true;
         } else if ((arg == "-s" || arg == "--sprites") && i + 1 < argv.size()) {
-            want.sprites = expected_value(argv[++i]);
+            want.line.sprites = expected_value(argv[++i]);
+            want.line_given = true;
+        } else if (arg == "--blocked") {
+            want.line.blocked = true;
+        } else if (arg == "--table") {
+            want.table = true;
         } else {
-            return false;
+            return args_result::unrecognised;
         }
     }
-    return true;
+    return want.table && want.line_given ? args_result::unrecognised : args_result::ok;
 }
 
 std::vector<std::string> split_lines(const char *text, std::size_t length) {
@@ -96,13 +110,13 @@ struct row_marks {
     const char *phase_2;
 };
 
-void check_timeline(const line_timeline &t, const cycle_tallies &n) {
+void check_timeline(const line_timeline &t, const cycle_tallies &n, bool blocked) {
     const char *rows[] = {t.buf_cpu, t.buf_gfx, t.buf_spr, t.buf_idle};
     const row_marks allowed[] = {
-        {"",          "xWw"},
-        {"rg",        "c"  },
-        {"01234567s", "s"  },
-        {"i",         ""   }
+        {"",          blocked ? "xWw*" : "xWw"},
+        {"rg",        "c"                     },
+        {"01234567s", "s"                     },
+        {"i",         ""                      }
     };
     for (int slot = 0; slot < slot_count; ++slot) {
         int marked = 0;
@@ -116,7 +130,9 @@ void check_timeline(const line_timeline &t, const cycle_tallies &n) {
         }
         require(marked == (slot < first_slot ? 0 : 1), "a slot without exactly one mark");
     }
-    require(n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic == 63, "tallies do not add to 63");
+    require(n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic + n.cnt_blocked == 63,
+            "tallies do not add to 63");
+    require(blocked || n.cnt_blocked == 0, "blocked cycles without --blocked");
 }
 
 std::string row_line(const char *row) {
@@ -143,7 +159,7 @@ void check_report(const std::vector<std::string> &lines, const line_timeline &t,
                   const cycle_tallies &n, const settings &s) {
     const std::string settings_line = expected_settings_line(s);
     const std::size_t extra = settings_line.empty() ? 0 : 1;
-    require(lines.size() == 25 + extra, "the report has the wrong number of lines");
+    require(lines.size() == 25 + extra + s.blocked, "the report has the wrong number of lines");
     const std::size_t fixed[] = {130, 130, 130, 130, 130, 130, 130, 130, 130, 131, 131, 131, 0};
     for (std::size_t i = 0; i < sizeof fixed / sizeof fixed[0]; ++i)
         require(lines[i].size() == fixed[i], "a chart line has the wrong length");
@@ -156,14 +172,46 @@ void check_report(const std::vector<std::string> &lines, const line_timeline &t,
     if (n.cnt_write)
         cpu += format(" (+%2d=%2d) ", n.cnt_write, n.cnt_cpu + n.cnt_write);
     std::string vic = format("VIC: %2d", n.cnt_vic);
-    if (n.cnt_third)
-        vic += format(" (+%2d=%2d)", n.cnt_third, n.cnt_vic + n.cnt_third);
+    const int lost = n.cnt_third + n.cnt_blocked;
+    if (lost)
+        vic += format(" (+%2d=%2d)", lost, n.cnt_vic + lost);
     require(lines[13 + extra] == cpu, "the CPU line is wrong");
     require(lines[14 + extra] == vic, "the VIC line is wrong");
     require(lines[15 + extra] == "     63", "the total line is wrong");
-    const std::size_t legend[] = {0, 25, 23, 26, 20, 20, 33, 31, 24};
-    for (std::size_t i = 0; i < sizeof legend / sizeof legend[0]; ++i)
+    std::vector<std::size_t> legend = {0, 25, 23, 26, 20, 20, 33, 31, 24};
+    if (s.blocked)
+        legend.insert(legend.begin() + 4, 25);
+    for (std::size_t i = 0; i < legend.size(); ++i)
         require(lines[16 + extra + i].size() == legend[i], "a legend line has the wrong length");
+}
+
+// The table: its header, then each setting in order with tallies that add up
+// to the line.
+void check_table(const std::vector<std::string> &lines) {
+    require(lines.size() == 513, "the table has the wrong number of lines");
+    require(lines[0] == "badline,sprites,cpu,write,third,vic,blocked", "the table's header");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        int f[7] = {};
+        char end = 0;
+        const int read = std::sscanf(lines[i].c_str(), "%d,%d,%d,%d,%d,%d,%d%c", &f[0], &f[1],
+                                     &f[2], &f[3], &f[4], &f[5], &f[6], &end);
+        require(read == 7, "a table line is not seven numbers");
+        require(f[0] == static_cast<int>(i - 1) / 256 && f[1] == static_cast<int>(i - 1) % 256,
+                "a table line for the wrong setting");
+        require(f[2] + f[3] + f[4] + f[5] + f[6] == 63, "a table line does not add up");
+    }
+}
+
+std::string written(bool (*print)(std::FILE *, const line_timeline &, const cycle_tallies &,
+                                  const settings &),
+                    const line_timeline &t, const cycle_tallies &n, const settings &s) {
+    static char out[16384];
+    std::FILE *f = fmemopen(out, sizeof out, "w");
+    require(f != nullptr, "no memory stream");
+    require(print(f, t, n, s), "the output was not written whole");
+    const long length = std::ftell(f);
+    std::fclose(f);
+    return std::string(out, static_cast<std::size_t>(length));
 }
 
 } // namespace
@@ -180,27 +228,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &a : args)
         argv.push_back(a.c_str());
 
-    settings want;
-    const bool valid = expected_settings(argv, want);
-    settings s = {0, 0};
-    const args_result read = read_args(static_cast<int>(argv.size()), argv.data(), s);
-    require(valid == (read == args_result::ok), "a command line read against the rules");
-    if (!valid)
-        return 0; // the tool prints the usage text and nothing of a report
-    require(s.badline == want.badline && s.sprites == want.sprites, "settings read wrongly");
+    run_request want;
+    const args_result expected = expected_request(argv, want);
+    run_request request = {
+        {0, 0},
+        false, false
+    };
+    const args_result read = read_args(static_cast<int>(argv.size()), argv.data(), request);
+    require(expected == read, "a command line read against the rules");
+    if (read != args_result::ok)
+        return 0; // the usage text, the help or the version: nothing of a report
+    const settings &s = request.line;
+    require(s.badline == want.line.badline && s.sprites == want.line.sprites &&
+                s.blocked == want.line.blocked && request.table == want.table,
+            "settings read wrongly");
 
     static line_timeline timeline;
     cycle_tallies tallies;
-    clear_timeline(timeline, tallies);
-    classify_line(s, timeline, tallies);
-    check_timeline(timeline, tallies);
+    if (request.table) {
+        const std::string table =
+            written([](std::FILE *f, const line_timeline &, const cycle_tallies &,
+                       const settings &rest) { return print_table(f, rest); },
+                    timeline, tallies, s);
+        check_table(split_lines(table.data(), table.size()));
+        return 0;
+    }
 
-    static char out[8192];
-    std::FILE *f = fmemopen(out, sizeof out, "w");
-    require(f != nullptr, "no memory stream");
-    require(print_report(f, timeline, tallies, s), "the report was not written whole");
-    const long length = std::ftell(f);
-    std::fclose(f);
-    check_report(split_lines(out, static_cast<std::size_t>(length)), timeline, tallies, s);
+    // The other mode's line, for what must hold between the two.
+    settings other = s;
+    other.blocked = !s.blocked;
+    model_line(other, timeline, tallies);
+    const cycle_tallies other_tallies = tallies;
+
+    model_line(s, timeline, tallies);
+    check_timeline(timeline, tallies, s.blocked);
+    require(tallies.cnt_cpu == other_tallies.cnt_cpu && tallies.cnt_vic == other_tallies.cnt_vic,
+            "--blocked changed the CPU's or the VIC's own cycles");
+    const cycle_tallies &plain = s.blocked ? other_tallies : tallies;
+    const cycle_tallies &chip = s.blocked ? tallies : other_tallies;
+    require(chip.cnt_write <= plain.cnt_write && chip.cnt_third <= plain.cnt_third,
+            "--blocked added write cycles");
+
+    const std::string report = written(print_report, timeline, tallies, s);
+    check_report(split_lines(report.data(), report.size()), timeline, tallies, s);
     return 0;
 }

@@ -1,0 +1,12 @@
+// Every setting at once: the tallies of all 512 lines as CSV, for scripts
+// that build timing tables indexed by the sprite mask.
+#pragma once
+
+#include <cstdio>
+
+#include "timeline/timeline.h"
+
+// Models each badline and sprite setting in turn, with the rest of the
+// settings as given, and writes one CSV line for each in one write. Returns
+// false when the stream took less than all of it.
+bool print_table(std::FILE *stream, const settings &rest);

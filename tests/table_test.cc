@@ -1,0 +1,55 @@
+#include "report/table.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string table_of(const settings &rest) {
+    std::FILE *f = std::tmpfile();
+    EXPECT_TRUE(print_table(f, rest));
+    std::string out(16384, '\0');
+    std::rewind(f);
+    out.resize(std::fread(&out[0], 1, out.size(), f));
+    std::fclose(f);
+    return out;
+}
+
+std::string csv_line(const settings &s, const cycle_tallies &t) {
+    return std::to_string(s.badline) + ',' + std::to_string(s.sprites) + ',' +
+           std::to_string(t.cnt_cpu) + ',' + std::to_string(t.cnt_write) + ',' +
+           std::to_string(t.cnt_third) + ',' + std::to_string(t.cnt_vic) + ',' +
+           std::to_string(t.cnt_blocked) + '\n';
+}
+
+} // namespace
+
+// Line by line, the tallies that the chart of each setting shows.
+TEST(Table, HoldsTheTalliesOfEverySetting) {
+    for (bool blocked : {false, true}) {
+        std::string want = "badline,sprites,cpu,write,third,vic,blocked\n";
+        static line_timeline timeline;
+        for (int badline = 0; badline <= 1; ++badline) {
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const settings s = {badline, sprites, blocked};
+                cycle_tallies tallies;
+                model_line(s, timeline, tallies);
+                want += csv_line(s, tallies);
+            }
+        }
+        const std::string got = table_of(settings{0, 0, blocked});
+        EXPECT_EQ(want, got);
+        EXPECT_EQ(8664u, got.size());
+    }
+}
+
+// The table sets the badline and the mask itself, whatever it is given.
+TEST(Table, SetsBadlineAndSpritesItself) {
+    EXPECT_EQ(table_of(settings{0, 0}), table_of(settings{1, -1}));
+    EXPECT_EQ(0u, table_of(settings{0, 0})
+                      .find("badline,sprites,cpu,write,third,vic,blocked\n"
+                            "0,0,63,0,0,0,0\n"
+                            "0,1,58,2,1,2,0\n"));
+}
