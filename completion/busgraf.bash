@@ -1,20 +1,25 @@
-# bash completion for busgraf: its options, and nothing where a sprite value
-# is due.
+# bash completion for busgraf: its options, the model names after --model,
+# and nothing where a sprite value is due.
 
 _busgraf() {
-    local i value_due=0
+    local i due=
     for ((i = 1; i < COMP_CWORD; i++)); do
-        if ((value_due)); then
-            value_due=0
+        if [[ -n $due ]]; then
+            due=
         elif [[ ${COMP_WORDS[i]} == -s || ${COMP_WORDS[i]} == --sprites ]]; then
-            value_due=1
+            due=value
+        elif [[ ${COMP_WORDS[i]} == --model ]]; then
+            due=model
         fi
     done
     COMPREPLY=()
-    ((value_due)) && return 0
-    local options
-    options=$'-b\n--badline\n-s\n--sprites\n--blocked\n--table\n--help\n--version'
-    mapfile -t COMPREPLY < <(IFS=$'\n' compgen -W "$options" -- "${COMP_WORDS[COMP_CWORD]}")
+    local words
+    case $due in
+        value) return 0 ;;
+        model) words=$'6569\n8565\npal\n6567r8\n8562\nntsc\n6567r56a\nntsc-old' ;;
+        *) words=$'-b\n--badline\n-s\n--sprites\n--blocked\n--model\n--table\n--help\n--version' ;;
+    esac
+    mapfile -t COMPREPLY < <(IFS=$'\n' compgen -W "$words" -- "${COMP_WORDS[COMP_CWORD]}")
 }
 
 complete -F _busgraf busgraf

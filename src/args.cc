@@ -5,7 +5,15 @@
 
 namespace {
 
-enum class option_kind { badline_flag, sprite_value, blocked_flag, table_flag, help, version };
+enum class option_kind {
+    badline_flag,
+    sprite_value,
+    model_name,
+    blocked_flag,
+    table_flag,
+    help,
+    version
+};
 
 struct option {
     const char *name;
@@ -19,6 +27,7 @@ const option options[] = {
     {"--badline", option_kind::badline_flag},
     {"-s",        option_kind::sprite_value},
     {"--sprites", option_kind::sprite_value},
+    {"--model",   option_kind::model_name  },
     {"--blocked", option_kind::blocked_flag},
     {"--table",   option_kind::table_flag  },
     {"--help",    option_kind::help        },
@@ -63,8 +72,8 @@ std::int32_t convert_value(const char *text) {
     return static_cast<std::int32_t>(value);
 }
 
-// The argument after "-s" is its value whatever it looks like, even when it
-// reads like an option.
+// The argument after "-s" is its value, and the one after "--model" its
+// name, whatever it looks like, even when it reads like an option.
 args_result read_args(int argc, const char *const argv[], run_request &request) {
     run_request read = request;
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +90,10 @@ args_result read_args(int argc, const char *const argv[], run_request &request) 
                 return args_result::unrecognised;
             read.line.sprites = convert_value(argv[i]);
             read.line_given = true;
+            break;
+        case option_kind::model_name:
+            if (++i >= argc || !find_model(argv[i], read.line.model))
+                return args_result::unrecognised;
             break;
         case option_kind::blocked_flag:
             read.line.blocked = true;

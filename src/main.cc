@@ -1,9 +1,7 @@
 // busgraf: charts, as text, who uses the system bus in each half of each
 // cycle of one raster line of the VIC.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "args.h"
 #include "report/report.h"
@@ -57,8 +55,8 @@ static void usage() {
 
 static bool print_help() {
     return std::fputs(
-               "usage: busgraf [-b] [-s value] [--blocked]\n"
-               "       busgraf --table [--blocked]\n"
+               "usage: busgraf [-b] [-s value] [--blocked] [--model name]\n"
+               "       busgraf --table [--blocked] [--model name]\n"
                "       busgraf --help | --version\n"
                "Charts who uses the bus in each half of each cycle of one raster line of\n"
                "the VIC, with the counts of the second-phase cycles.\n"
@@ -68,6 +66,8 @@ static bool print_help() {
                "                         as in the register $d015\n"
                "      --blocked          mark with \"*\" the write cycles in which BA keeps\n"
                "                         the CPU stopped, as on the chip\n"
+               "      --model NAME       the chip: 6569 (also 8565, pal: 63 cycles a line),\n"
+               "                         6567r8 (8562, ntsc: 65), 6567r56a (ntsc-old: 64)\n"
                "      --table            the counts of all 512 settings as CSV\n"
                "      --help             print this help and exit\n"
                "      --version          print the version and exit\n"
@@ -86,11 +86,12 @@ static bool print_version() {
     return std::fputs("busgraf " BUSGRAF_VERSION "\n", stdout) != EOF;
 }
 
-// A full disk or a closed descriptor shows in the write or in the close.
-// Returns the exit status.
+// A full disk or a closed descriptor shows in the write or in the close;
+// perror says which, as "busgraf: write error: " and the reason. Returns the
+// exit status.
 static int close_stdout(bool written) {
     if (written && std::fclose(stdout) == 0)
         return 0;
-    std::fprintf(stderr, "busgraf: write error: %s\n", std::strerror(errno));
+    std::perror("busgraf: write error");
     return 1;
 }

@@ -115,6 +115,9 @@ TEST(ReadArgs, AnythingElseIsUnrecognised) {
         {"--Blocked"}, {"--block"}, {"--table=1"}, {"--HELP"}, {"-h"}, {"-V"},
         {"--table", "-b"}, {"-s", "0", "--table"}, {"--table", "--sprites", "1"},
         {"-x", "--help"}, {"--blocked", "--bad", "--version"},
+        {"--model"}, {"--model", "NTSC"}, {"--model", "6567R8"}, {"--model", "ntsc "},
+        {"--model", ""}, {"--model", "6567"}, {"--model=ntsc"}, {"--Model", "ntsc"},
+        {"--model", "ntsc", "--model"}, {"--model", "pal", "-x"}, {"--model", "--help"},
     };
     // clang-format on
     for (const std::vector<const char *> &args : table) {
@@ -148,6 +151,36 @@ TEST(ReadArgs, HelpAndVersionEndTheReading) {
     // clang-format on
     for (const end_case &c : table)
         EXPECT_EQ(c.result, read(c.args).result) << c.args.size() << ' ' << c.args[0];
+}
+
+// Every name of every model, and the last --model wins.
+TEST(ReadArgs, ModelNamesAndAliases) {
+    struct model_case {
+        std::vector<const char *> args;
+        model_id model;
+    };
+    // clang-format off
+    const model_case table[] = {
+        {{},                                      model_id::vic_6569    },
+        {{"--model", "6569"},                     model_id::vic_6569    },
+        {{"--model", "8565"},                     model_id::vic_6569    },
+        {{"--model", "pal"},                      model_id::vic_6569    },
+        {{"--model", "6567r8"},                   model_id::vic_6567r8  },
+        {{"--model", "8562"},                     model_id::vic_6567r8  },
+        {{"--model", "ntsc"},                     model_id::vic_6567r8  },
+        {{"--model", "6567r56a"},                 model_id::vic_6567r56a},
+        {{"--model", "ntsc-old"},                 model_id::vic_6567r56a},
+        {{"--model", "ntsc", "--model", "pal"},   model_id::vic_6569    },
+        {{"-b", "--model", "ntsc-old", "-s", "1"}, model_id::vic_6567r56a},
+        {{"--table", "--model", "ntsc"},          model_id::vic_6567r8  },
+        {{"-s", "--model", "--model", "8562"},    model_id::vic_6567r8  },
+    };
+    // clang-format on
+    for (const model_case &c : table) {
+        const outcome o = read(c.args);
+        EXPECT_EQ(args_result::ok, o.result) << c.args.size();
+        EXPECT_EQ(c.model, o.request.line.model) << c.args.size();
+    }
 }
 
 TEST(ReadArgs, NoArgumentsChangeNothing) {

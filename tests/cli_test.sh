@@ -183,33 +183,6 @@ run --blocked -s 0x14
 check_equal "--blocked -s 0x14 blocks cycles 1 and 2" "$(sed -n 5p "$scratch/out" | cut -c 1-10)" \
     "  | * *   "
 
-# --table: every setting as CSV, in order; -b or -s with it is a usage error.
-run --table
-check_equal "--table status" "$status" 0
-check_equal "--table header" "$(head -n 2 "$scratch/out" | tr '\n' ' ')" \
-    "badline,sprites,cpu,write,third,vic,blocked 0,0,63,0,0,0,0 "
-check_equal "--table size" "$(wc -c <"$scratch/out")" 8664
-check_equal "--table last line" "$(tail -n 1 "$scratch/out")" "1,255,1,5,1,56,0"
-run --table --blocked
-check_equal "--table --blocked last line" "$(tail -n 1 "$scratch/out")" "1,255,1,3,0,56,3"
-check_equal "--table --blocked, sprites 0 and 2" "$(grep '^0,5,' "$scratch/out")" "0,5,54,2,1,4,2"
-for args in "--table -b" "--table --badline" "-s 1 --table" "--table --sprites 0" "-b --table -x"; do
-    read -ra a <<<"$args"
-    expect 255 usage.out "${a[@]}"
-done
-
-# --help and --version, read as options, end the reading where they stand.
-run --help
-check "--help exits 0 with the help on stdout alone" eval \
-    '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
-for option in -b --badline -s --sprites --blocked --table --help --version; do
-    check "--help names $option" grep -q -- "$option\b" "$scratch/out"
-done
-help=$(cat "$scratch/out")
-run --version
-check_equal "--version" "$status $(cat "$scratch/out")" "0 busgraf $version"
-check_equal "--version stderr" "$(cat "$scratch/err")" ""
-
 # reads "ARGS" WHAT: the command line gives the help, the version, the usage
 # text, or the chart of other arguments.
 reads() {
@@ -233,6 +206,66 @@ reads() {
     esac
     check_equal "busgraf $1" "$got" "$2"
 }
+# The NTSC chips: --model takes the next argument as its name, exactly; the
+# last one wins, and any name of the 6569 gives the charts without it.
+expect 0 6567r8_badline_all_sprites.out --model 6567r8 -b -s 0xff
+expect 0 6567r8_badline_all_sprites.out -b --model ntsc -s 0xff
+expect 0 6567r8_badline_all_sprites.out --model pal -b -s 0xff --model 8562
+expect 0 6567r56a_blocked_sprites_2_4.out --model 6567r56a -s 0x14 --blocked
+expect 0 6567r56a_blocked_sprites_2_4.out --blocked --model ntsc-old -s 20
+for name in 6569 8565 pal; do
+    expect 0 no_options.out --model "$name"
+    expect 0 badline_all_sprites.out -b --model "$name" -s 0xff
+    expect 0 blocked_sprites_0_2.out --blocked -s 5 --model "$name"
+done
+expect 0 badline_all_sprites.out --model ntsc-old --model 6569 -b -s 0xff
+for bad in "--model" "--model NTSC" "--model Pal" "--model 6567R8" "--model 6567" "--model=ntsc" \
+    "--Model ntsc" "--model -b" "--model --help" "-b --model" "--model ntsc --model x"; do
+    read -ra a <<<"$bad"
+    expect 255 usage.out "${a[@]}"
+done
+expect 255 usage.out --model ""
+expect 255 usage.out --model " ntsc"
+reads "-s --model -b" "-b"
+run --model ntsc
+check_equal "the settings line of --model ntsc" "$(sed -n 14p "$scratch/out")" " model=6567r8 "
+check_equal "the total of --model ntsc" "$(sed -n 17p "$scratch/out")" "     65"
+run --model ntsc-old -b
+check_equal "the settings line of --model ntsc-old -b" "$(sed -n 14p "$scratch/out")" \
+    " badline  model=6567r56a "
+
+# --table: every setting as CSV, in order; -b or -s with it is a usage error.
+run --table
+check_equal "--table status" "$status" 0
+check_equal "--table header" "$(head -n 2 "$scratch/out" | tr '\n' ' ')" \
+    "badline,sprites,cpu,write,third,vic,blocked 0,0,63,0,0,0,0 "
+check_equal "--table size" "$(wc -c <"$scratch/out")" 8664
+check_equal "--table last line" "$(tail -n 1 "$scratch/out")" "1,255,1,5,1,56,0"
+run --table --blocked
+check_equal "--table --blocked last line" "$(tail -n 1 "$scratch/out")" "1,255,1,3,0,56,3"
+check_equal "--table --blocked, sprites 0 and 2" "$(grep '^0,5,' "$scratch/out")" "0,5,54,2,1,4,2"
+run --table --model ntsc
+check_equal "--table --model ntsc last line" "$(tail -n 1 "$scratch/out")" "1,255,3,5,1,56,0"
+check_equal "--table --model ntsc lines" "$(wc -l <"$scratch/out")" 513
+check_equal "--table --model ntsc-old --blocked, sprites 2 and 4" \
+    "$("$bin" --table --model ntsc-old --blocked | grep '^0,20,')" "0,20,55,2,1,4,2"
+for args in "--table -b" "--table --badline" "-s 1 --table" "--table --sprites 0" "-b --table -x"; do
+    read -ra a <<<"$args"
+    expect 255 usage.out "${a[@]}"
+done
+
+# --help and --version, read as options, end the reading where they stand.
+run --help
+check "--help exits 0 with the help on stdout alone" eval \
+    '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
+for option in -b --badline -s --sprites --blocked --model --table --help --version; do
+    check "--help names $option" grep -q -- "$option\b" "$scratch/out"
+done
+help=$(cat "$scratch/out")
+run --version
+check_equal "--version" "$status $(cat "$scratch/out")" "0 busgraf $version"
+check_equal "--version stderr" "$(cat "$scratch/err")" ""
+
 reads "--help" help
 reads "-b --help -x" help
 reads "--help --version" help

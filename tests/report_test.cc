@@ -33,7 +33,7 @@ struct blank_line {
     line_timeline timeline;
     cycle_tallies tallies;
     blank_line() : timeline(), tallies() {
-        clear_timeline(timeline, tallies);
+        clear_timeline(timeline, tallies, model_id::vic_6567r8); // the longest line
     }
 };
 
@@ -75,18 +75,20 @@ TEST(Report, SettingsLineShowsWhatIsSet) {
         const char *line; // null: no settings line
     };
     const settings_case table[] = {
-        {{0, 0},         nullptr                  },
-        {{1, 0},         " badline "              },
-        {{0, 1},         " sprenable=01 "         },
-        {{0, 256},       " sprenable=100 "        },
-        {{0, -1},        " sprenable=ffffffff "   },
-        {{0, INT32_MIN}, " sprenable=80000000 "   },
-        {{1, 255},       " badline  sprenable=ff "},
+        {{0, 0},                                 nullptr                                  },
+        {{1, 0},                                 " badline "                              },
+        {{0, 1},                                 " sprenable=01 "                         },
+        {{0, 256},                               " sprenable=100 "                        },
+        {{0, -1},                                " sprenable=ffffffff "                   },
+        {{0, INT32_MIN},                         " sprenable=80000000 "                   },
+        {{1, 255},                               " badline  sprenable=ff "                },
+        {{0, 0, false, model_id::vic_6567r8},    " model=6567r8 "                         },
+        {{1, 255, true, model_id::vic_6567r56a}, " badline  sprenable=ff  model=6567r56a "},
     };
     const blank_line b;
     for (const settings_case &c : table) {
         const std::vector<std::string> lines = report_lines(b.timeline, b.tallies, c.s);
-        ASSERT_EQ(c.line ? 26u : 25u, lines.size());
+        ASSERT_EQ((c.line ? 26u : 25u) + c.s.blocked, lines.size());
         EXPECT_EQ(c.line ? c.line : "CPU:  0", lines[13]);
     }
 }
@@ -135,17 +137,42 @@ TEST(Report, BlockedCyclesCountWithTheVic) {
 
 // Every count at its widest, both settings pieces, all marks: the report
 // still fits the buffer it is assembled in, and so goes out whole.
+// Every count at its widest, all settings pieces, the longest line and all
+// marks: the report still fits the buffer it is assembled in, and so goes
+// out whole.
 TEST(Report, WidestValuesFitWhole) {
     blank_line b;
-    std::memset(b.timeline.buf_cpu, 'x', slot_count);
+    std::memset(b.timeline.buf_cpu, 'x', slots_of(max_line_cycles));
     const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const std::vector<std::string> lines = report_lines(b.timeline, widest, settings{1, -1, true});
+    const settings s = {1, -1, true, model_id::vic_6567r56a};
+    const std::vector<std::string> lines = report_lines(b.timeline, widest, s);
     ASSERT_EQ(27u, lines.size());
-    EXPECT_EQ(" badline  sprenable=ffffffff ", lines[13]);
+    EXPECT_EQ(" badline  sprenable=ffffffff  model=6567r56a ", lines[13]);
     EXPECT_EQ("CPU: -2147483648 (+-2147483648=-4294967296) ", lines[14]);
     EXPECT_EQ("VIC: -2147483648 (+-4294967296=-6442450944)", lines[15]);
     EXPECT_EQ("     -10737418240", lines[16]);
     EXPECT_EQ("i    - VIC idle accesses", lines[26]);
+}
+
+// An N-cycle line keeps the grid: 2N + 4 columns, the wrap column showing
+// cycle N, the frame in columns 2 and 2N + 3.
+TEST(Report, RowsFollowTheLineLength) {
+    for (int m = 0; m < model_count; ++m) {
+        const int cycles = models[m].cycles, slots = slots_of(cycles);
+        blank_line b;
+        b.timeline.buf_spr[2] = 'A';
+        b.timeline.buf_spr[slots - 2] = 'Y';
+        b.timeline.buf_spr[slots - 1] = 'Z';
+        b.timeline.buf_spr[slots] = 'Q'; // behind the line: never shown
+        const settings s = {0, 0, false, static_cast<model_id>(m)};
+        const std::vector<std::string> lines = report_lines(b.timeline, b.tallies, s);
+        const std::string want = "YZ|A" + std::string(2 * cycles - 3, ' ') + "YZ|";
+        EXPECT_EQ(want, lines[6]);
+        for (int i : {0, 1, 2, 3, 4, 8})
+            EXPECT_EQ(static_cast<std::size_t>(2 * cycles + 4), lines[i].size()) << i << ' ' << m;
+        EXPECT_EQ("--|" + std::string(2 * cycles, '-') + "|", lines[3]);
+        EXPECT_EQ(131u, lines[9].size());
+    }
 }
 
 TEST(Report, SaysWhenTheStreamRefusesIt) {

@@ -26,23 +26,26 @@ std::string csv_line(const settings &s, const cycle_tallies &t) {
 
 } // namespace
 
-// Line by line, the tallies that the chart of each setting shows.
+// Line by line, the tallies that the chart of each setting shows, on every
+// model and in both modes.
 TEST(Table, HoldsTheTalliesOfEverySetting) {
-    for (bool blocked : {false, true}) {
-        std::string want = "badline,sprites,cpu,write,third,vic,blocked\n";
-        static line_timeline timeline;
-        for (int badline = 0; badline <= 1; ++badline) {
-            for (int sprites = 0; sprites < 256; ++sprites) {
-                const settings s = {badline, sprites, blocked};
-                cycle_tallies tallies;
-                model_line(s, timeline, tallies);
-                want += csv_line(s, tallies);
+    for (int m = 0; m < model_count; ++m) {
+        for (bool blocked : {false, true}) {
+            const model_id model = static_cast<model_id>(m);
+            std::string want = "badline,sprites,cpu,write,third,vic,blocked\n";
+            static line_timeline timeline;
+            for (int badline = 0; badline <= 1; ++badline) {
+                for (int sprites = 0; sprites < 256; ++sprites) {
+                    const settings s = {badline, sprites, blocked, model};
+                    cycle_tallies tallies;
+                    model_line(s, timeline, tallies);
+                    want += csv_line(s, tallies);
+                }
             }
+            EXPECT_EQ(want, table_of(settings{0, 0, blocked, model})) << m << ' ' << blocked;
         }
-        const std::string got = table_of(settings{0, 0, blocked});
-        EXPECT_EQ(want, got);
-        EXPECT_EQ(8664u, got.size());
     }
+    EXPECT_EQ(8664u, table_of(settings{0, 0}).size());
 }
 
 // The table sets the badline and the mask itself, whatever it is given.

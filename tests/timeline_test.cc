@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "timeline/first_phase.h"
-#include "timeline/schedule.h"
 #include "timeline/second_phase.h"
 
 namespace {
@@ -18,9 +17,9 @@ const char *row_chars(const line_timeline &t, int r) {
     return rows[r];
 }
 
-bool all_blank(const line_timeline &t) {
+bool all_blank(const line_timeline &t, int slots) {
     for (int r = cpu; r <= idle; ++r)
-        if (std::string(row_chars(t, r), slot_count) != std::string(slot_count, ' '))
+        if (std::string(row_chars(t, r), slots) != std::string(slots, ' '))
             return false;
     return true;
 }
@@ -48,18 +47,18 @@ struct line {
 };
 
 // Every run of the model starts from rows that have held another line.
-line run(int badline, int sprites, bool blocked = false) {
+line run(int badline, int sprites, bool blocked = false, model_id model = model_id::vic_6569) {
     line l;
     std::memset(&l.timeline, 0, sizeof l.timeline);
-    std::memset(l.timeline.buf_cpu, '#', slot_count);
+    std::memset(l.timeline.buf_cpu, '#', slots_of(max_line_cycles));
     l.tallies = {7, 7, 7, 7, 7};
-    model_line(settings{badline, sprites, blocked}, l.timeline, l.tallies);
+    model_line(settings{badline, sprites, blocked, model}, l.timeline, l.tallies);
     return l;
 }
 
-std::string phase_two_marks(const line &l) {
+std::string phase_two_marks(const line &l, int cycles = 63) {
     std::string marks;
-    for (int c = 1; c <= 63; ++c)
+    for (int c = 1; c <= cycles; ++c)
         marks += mark_at(l.timeline, 2 * c + 1).mark;
     return marks;
 }
@@ -68,42 +67,67 @@ int enabled(int sprites, int n) {
     return (sprites >> n) & 1;
 }
 
+model_id id_of(int m) {
+    return static_cast<model_id>(m);
+}
+
+// Cycle arithmetic wraps: the cycle before cycle 1 is the line's last.
+int wrap(int cycle, int cycles) {
+    return cycle < 1 ? cycle + cycles : cycle > cycles ? cycle - cycles : cycle;
+}
+
 } // namespace
 
 TEST(ClearTimeline, BlanksSlotsAndLeavesZeroBehind) {
-    static line_timeline t;
-    std::memset(t.buf_gfx, 'g', slot_count);
-    cycle_tallies tallies = {1, 2, 3, 4};
-    clear_timeline(t, tallies);
-    for (int r = cpu; r <= idle; ++r) {
-        EXPECT_EQ(std::string(slot_count, ' '), std::string(row_chars(t, r), slot_count));
-        EXPECT_EQ(std::string(row_size - slot_count, '\0'),
-                  std::string(row_chars(t, r) + slot_count, row_size - slot_count));
+    for (int m = 0; m < model_count; ++m) {
+        static line_timeline t;
+        std::memset(&t, 0, sizeof t);
+        std::memset(t.buf_gfx, 'g', row_size);
+        cycle_tallies tallies = {1, 2, 3, 4, 5};
+        clear_timeline(t, tallies, id_of(m));
+        const int slots = slots_of(models[m].cycles);
+        for (int r = cpu; r <= idle; ++r)
+            EXPECT_EQ(std::string(slots, ' '), std::string(row_chars(t, r), slots));
+        EXPECT_EQ(std::string(row_size - slots, '\0'),
+                  std::string(t.buf_cpu + slots, row_size - slots));
+        EXPECT_EQ(std::string(row_size - slots, 'g'),
+                  std::string(t.buf_gfx + slots, row_size - slots));
+        EXPECT_EQ(0, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic +
+                         tallies.cnt_blocked);
     }
-    EXPECT_EQ(0, tallies.cnt_cpu);
-    EXPECT_EQ(0, tallies.cnt_write);
-    EXPECT_EQ(0, tallies.cnt_third);
-    EXPECT_EQ(0, tallies.cnt_vic);
+    // The design's chip by default: slots 0 to 127, zero behind.
+    static line_timeline t;
+    cycle_tallies tallies;
+    clear_timeline(t, tallies);
+    EXPECT_EQ(std::string(128, ' '), std::string(t.buf_idle, 128));
+    EXPECT_EQ(std::string(128, '\0'), std::string(t.buf_idle + 128, 128));
 }
 
 namespace {
 
+bool listed_idle(const chip_model &m, int c) {
+    for (int i = 0; i < m.idle_count; ++i)
+        if (m.idle_cycles[i] == c)
+            return true;
+    return false;
+}
+
 // The first-phase access of cycle c as the fetch schedule and the fixed runs
 // give it: a pointer fetch in each pointer cycle, the middle data access (or
 // an idle access for a disabled sprite) in the cycle after it, refresh in 11
-// to 15, "g" in 16 to 55 and idle accesses in 56 and 57.
-placed fetch_access(int c, int sprites) {
+// to 15, "g" in 16 to 55 and the model's own idle cycles.
+placed fetch_access(const chip_model &m, int c, int sprites) {
     for (int n = 0; n < sprite_count; ++n) {
-        if (c == pointer_cycle[n])
+        if (c == m.pointer_cycle[n])
             return {spr, static_cast<char>('0' + n)};
-        if (c == pointer_cycle[n] + 1)
+        if (c == wrap(m.pointer_cycle[n] + 1, m.cycles))
             return enabled(sprites, n) ? placed{spr, 's'} : placed{idle, 'i'};
     }
     if (c >= 11 && c <= 15)
         return {gfx, 'r'};
     if (c >= 16 && c <= 55)
         return {gfx, 'g'};
-    if (c == 56 || c == 57)
+    if (listed_idle(m, c))
         return {idle, 'i'};
     return {none, ' '};
 }
@@ -111,39 +135,47 @@ placed fetch_access(int c, int sprites) {
 } // namespace
 
 TEST(FirstPhase, FollowsTheFetchSchedule) {
-    for (int badline = 0; badline <= 1; ++badline) {
-        for (int sprites = 0; sprites < 256; ++sprites) {
-            const line l = run(badline, sprites);
-            for (int c = 1; c <= 63; ++c) {
-                const placed want = fetch_access(c, sprites);
-                const placed got = mark_at(l.timeline, 2 * c);
-                ASSERT_NE(none, want.row) << "no access for cycle " << c;
-                EXPECT_EQ(want.row, got.row) << c << ' ' << sprites;
-                EXPECT_EQ(want.mark, got.mark) << c << ' ' << sprites;
+    for (int m = 0; m < model_count; ++m) {
+        for (int badline = 0; badline <= 1; ++badline) {
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const line l = run(badline, sprites, false, id_of(m));
+                for (int c = 1; c <= models[m].cycles; ++c) {
+                    const placed want = fetch_access(models[m], c, sprites);
+                    const placed got = mark_at(l.timeline, 2 * c);
+                    ASSERT_NE(none, want.row) << "no access for cycle " << c << ' ' << m;
+                    EXPECT_EQ(want.row, got.row) << c << ' ' << sprites << ' ' << m;
+                    EXPECT_EQ(want.mark, got.mark) << c << ' ' << sprites << ' ' << m;
+                }
             }
         }
     }
 }
 
 TEST(FirstPhase, WritesNothingOutsideItsSlots) {
-    static line_timeline t;
-    cycle_tallies tallies;
-    clear_timeline(t, tallies);
-    const settings all = {1, -1};
-    for (int slot : {-2, 0, 1, 3, 127, 128, 130})
-        classify_first_phase(slot, all, t);
-    EXPECT_TRUE(all_blank(t));
+    for (int m = 0; m < model_count; ++m) {
+        static line_timeline t;
+        cycle_tallies tallies;
+        clear_timeline(t, tallies, model_id::vic_6567r8);
+        const int last = slots_of(models[m].cycles) - 1;
+        const settings all = {1, -1, false, id_of(m)};
+        for (int slot : {-2, 0, 1, 3, last, last + 1, last + 3})
+            classify_first_phase(slot, all, t);
+        EXPECT_TRUE(all_blank(t, slots_of(max_line_cycles))) << m;
+    }
 }
 
 TEST(SecondPhase, WritesAndCountsNothingOutsideItsSlots) {
-    static line_timeline t;
-    cycle_tallies tallies;
-    clear_timeline(t, tallies);
-    const settings all = {1, -1};
-    for (int slot : {-1, 0, 1, 2, 126, 128, 129})
-        classify_second_phase(slot, all, t, tallies);
-    EXPECT_TRUE(all_blank(t));
-    EXPECT_EQ(0, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic);
+    for (int m = 0; m < model_count; ++m) {
+        static line_timeline t;
+        cycle_tallies tallies;
+        clear_timeline(t, tallies, model_id::vic_6567r8);
+        const int last = slots_of(models[m].cycles) - 1;
+        const settings all = {1, -1, false, id_of(m)};
+        for (int slot : {-1, 0, 1, 2, last - 1, last + 1, last + 2})
+            classify_second_phase(slot, all, t, tallies);
+        EXPECT_TRUE(all_blank(t, slots_of(max_line_cycles))) << m;
+        EXPECT_EQ(0, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic);
+    }
 }
 
 namespace {
@@ -153,9 +185,9 @@ struct run_of_marks {
     int first, last;
 };
 
-// The phase-2 marks of cycles 1 to 63, "x" where no run says otherwise.
-std::string marks(std::initializer_list<run_of_marks> runs) {
-    std::string m(63, 'x');
+// The phase-2 marks of cycles 1 to N, "x" where no run says otherwise.
+std::string marks(std::initializer_list<run_of_marks> runs, int cycles = 63) {
+    std::string m(cycles, 'x');
     for (const run_of_marks &r : runs)
         for (int c = r.first; c <= r.last; ++c)
             m[c - 1] = r.mark;
@@ -208,26 +240,58 @@ TEST(SecondPhase, WholeLines) {
     }
 }
 
-namespace {
-
-// Cycle arithmetic wraps: the cycle before cycle 1 is cycle 63.
-int wrap(int cycle) {
-    return cycle < 1 ? cycle + 63 : cycle;
+// The NTSC chips' lines, worked by hand from their fetch schedules.
+TEST(SecondPhase, NtscLines) {
+    struct ntsc_line {
+        model_id model;
+        int sprites, badline;
+        std::string marks;
+        int cpu, write, third, vic;
+    };
+    const int r8 = 65, r56a = 64;
+    // clang-format off
+    const ntsc_line table[] = {
+        {model_id::vic_6567r8,   0xff, 1, marks({{'s', 1, 9}, {'W', 12, 14}, {'c', 15, 54}, {'W', 56, 57},
+                                                 {'w', 58, 58}, {'s', 59, 65}}, r8),      3, 5, 1, 56},
+        // sprite 3 wraps: its data in 65 and 1
+        {model_id::vic_6567r8,   0x08, 0, marks({{'s', 1, 1}, {'W', 62, 63}, {'w', 64, 64},
+                                                 {'s', 65, 65}}, r8),                     60, 2, 1, 2},
+        {model_id::vic_6567r8,   0x10, 0, marks({{'W', 64, 65}, {'w', 1, 1}, {'s', 2, 3}}, r8),
+                                                                                          60, 2, 1, 2},
+        {model_id::vic_6567r56a, 0xff, 1, marks({{'s', 1, 10}, {'W', 12, 14}, {'c', 15, 54},
+                                                 {'W', 56, 57}, {'w', 58, 58}, {'s', 59, 64}}, r56a),
+                                                                                          2, 5, 1, 56},
+        {model_id::vic_6567r56a, 0x08, 0, marks({{'s', 1, 2}, {'W', 62, 63}, {'w', 64, 64}}, r56a),
+                                                                                          59, 2, 1, 2},
+        {model_id::vic_6567r56a, 0,    0, marks({}, r56a),                                64, 0, 0, 0},
+    };
+    // clang-format on
+    for (const ntsc_line &w : table) {
+        const line l = run(w.badline, w.sprites, false, w.model);
+        const int cycles = model_of(w.model).cycles;
+        EXPECT_EQ(w.marks, phase_two_marks(l, cycles)) << w.sprites << ' ' << cycles;
+        EXPECT_EQ(w.cpu, l.tallies.cnt_cpu) << w.sprites << ' ' << cycles;
+        EXPECT_EQ(w.write, l.tallies.cnt_write) << w.sprites << ' ' << cycles;
+        EXPECT_EQ(w.third, l.tallies.cnt_third) << w.sprites << ' ' << cycles;
+        EXPECT_EQ(w.vic, l.tallies.cnt_vic) << w.sprites << ' ' << cycles;
+    }
 }
+
+namespace {
 
 // The second-phase rule as the sprite windows and the badline stretch state
 // it, worked out from the fetch schedule rather than cycle by cycle.
-char window_mark(int c, int badline, int sprites) {
+char window_mark(const chip_model &m, int c, int badline, int sprites) {
     char best = 'x';
     for (int n = 0; n < sprite_count; ++n) {
         if (!enabled(sprites, n))
             continue;
-        const int p = pointer_cycle[n];
-        if (c == p || c == p + 1)
+        const int p = m.pointer_cycle[n];
+        if (c == p || c == wrap(p + 1, m.cycles))
             return 's';
-        if (c == wrap(p - 1))
+        if (c == wrap(p - 1, m.cycles))
             best = 'w';
-        else if (best == 'x' && (c == wrap(p - 2) || c == wrap(p - 3)))
+        else if (best == 'x' && (c == wrap(p - 2, m.cycles) || c == wrap(p - 3, m.cycles)))
             best = 'W';
     }
     if (best != 'x')
@@ -245,45 +309,52 @@ int row_of_second_phase(char mark) {
 
 } // namespace
 
-// For all 512 settings of the model: one mark per slot in the row it
+// For all 512 settings of each model: one mark per slot in the row it
 // belongs to, the windows of the fetch schedule, and the counts they imply.
 TEST(ClassifyLine, HoldsOverEverySetting) {
-    for (int badline = 0; badline <= 1; ++badline) {
-        for (int sprites = 0; sprites < 256; ++sprites) {
-            const line l = run(badline, sprites);
-            for (int r = cpu; r <= idle; ++r) {
-                EXPECT_EQ(' ', row_chars(l.timeline, r)[0]);
-                EXPECT_EQ(' ', row_chars(l.timeline, r)[1]);
-                EXPECT_EQ('\0', row_chars(l.timeline, r)[slot_count]);
-            }
-            for (int slot = first_slot; slot < slot_count; ++slot) {
-                const placed got = mark_at(l.timeline, slot);
-                ASSERT_NE(none, got.row) << slot << ' ' << sprites << ' ' << badline;
-                if (slot % 2 == 0) {
-                    EXPECT_NE(cpu, got.row);
-                    continue;
+    for (int m = 0; m < model_count; ++m) {
+        const int cycles = models[m].cycles, slots = slots_of(cycles);
+        for (int badline = 0; badline <= 1; ++badline) {
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const line l = run(badline, sprites, false, id_of(m));
+                for (int r = cpu; r <= idle; ++r) {
+                    EXPECT_EQ(' ', row_chars(l.timeline, r)[0]);
+                    EXPECT_EQ(' ', row_chars(l.timeline, r)[1]);
                 }
-                const char want = window_mark(slot / 2, badline, sprites);
-                EXPECT_EQ(want, got.mark) << slot / 2 << ' ' << sprites << ' ' << badline;
-                EXPECT_EQ(row_of_second_phase(want), got.row);
-            }
-            const cycle_tallies &tallies = l.tallies;
-            EXPECT_EQ(63,
-                      tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic);
+                for (int slot = first_slot; slot < slots; ++slot) {
+                    const placed got = mark_at(l.timeline, slot);
+                    ASSERT_NE(none, got.row)
+                        << slot << ' ' << sprites << ' ' << badline << ' ' << m;
+                    if (slot % 2 == 0) {
+                        EXPECT_NE(cpu, got.row);
+                        continue;
+                    }
+                    const char want = window_mark(models[m], slot / 2, badline, sprites);
+                    EXPECT_EQ(want, got.mark)
+                        << slot / 2 << ' ' << sprites << ' ' << badline << ' ' << m;
+                    EXPECT_EQ(row_of_second_phase(want), got.row);
+                }
+                const cycle_tallies &tallies = l.tallies;
+                EXPECT_EQ(cycles, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third +
+                                      tallies.cnt_vic);
+                EXPECT_EQ(0, tallies.cnt_blocked);
 
-            int vic = 40 * badline, third = 0, write = 3 * badline;
-            for (int s = 0; s < sprite_count; ++s) {
-                if (!enabled(sprites, s))
-                    continue;
-                vic += 2;
-                if (s == 0 || !enabled(sprites, s - 1)) {
-                    ++third;
-                    write += s >= 2 && enabled(sprites, s - 2) ? 1 : 2;
+                // Pointer cycles two apart, so sprite n + 1's window begins on
+                // the third write cycle of sprite n.
+                int vic = 40 * badline, third = 0, write = 3 * badline;
+                for (int n = 0; n < sprite_count; ++n) {
+                    if (!enabled(sprites, n))
+                        continue;
+                    vic += 2;
+                    if (n == 0 || !enabled(sprites, n - 1)) {
+                        ++third;
+                        write += n >= 2 && enabled(sprites, n - 2) ? 1 : 2;
+                    }
                 }
+                EXPECT_EQ(vic, tallies.cnt_vic) << sprites << ' ' << badline << ' ' << m;
+                EXPECT_EQ(third, tallies.cnt_third) << sprites << ' ' << badline << ' ' << m;
+                EXPECT_EQ(write, tallies.cnt_write) << sprites << ' ' << badline << ' ' << m;
             }
-            EXPECT_EQ(vic, tallies.cnt_vic) << sprites << ' ' << badline;
-            EXPECT_EQ(third, tallies.cnt_third) << sprites << ' ' << badline;
-            EXPECT_EQ(write, tallies.cnt_write) << sprites << ' ' << badline;
         }
     }
 }
@@ -293,21 +364,24 @@ namespace {
 // BA as the fetch schedule and the badline's window give it: low in P - 3
 // to P + 1 of each enabled sprite, around the line, and in 12 to 54 of a
 // badline.
-bool ba_low(int c, int badline, int sprites) {
+bool ba_low(const chip_model &m, int c, int badline, int sprites) {
     for (int n = 0; n < sprite_count; ++n)
         for (int d = -3; d <= 1; ++d)
-            if (enabled(sprites, n) && wrap((pointer_cycle[n] + d - 1) % 63 + 1) == c)
+            if (enabled(sprites, n) && wrap(m.pointer_cycle[n] + d, m.cycles) == c)
                 return true;
     return badline && c >= 12 && c <= 54;
 }
 
-// Whether two enabled sprites' windows of BA meet or touch.
-bool windows_touch(int sprites) {
-    for (int c = 1; c <= 63; ++c)
-        if (ba_low(c, 0, sprites) && ba_low(wrap(c - 1), 0, sprites) &&
-            ba_low(wrap(c - 2), 0, sprites) && ba_low(wrap(c - 3), 0, sprites) &&
-            ba_low(wrap(c - 4), 0, sprites) && ba_low(wrap(c - 5), 0, sprites))
+// Whether two enabled sprites' windows of BA meet or touch: BA then stays
+// low longer than one window's five cycles.
+bool windows_touch(const chip_model &m, int sprites) {
+    for (int c = 1; c <= m.cycles; ++c) {
+        int run = 0;
+        while (run < 6 && ba_low(m, wrap(c - run, m.cycles), 0, sprites))
+            ++run;
+        if (run == 6)
             return true;
+    }
     return false;
 }
 
@@ -357,35 +431,72 @@ TEST(Blocked, HandWorkedLines) {
     }
 }
 
-// For all 512 settings: the blocked line is the line of the design's rules
-// with "*" exactly where a write cycle follows three cycles of BA low.
+TEST(Blocked, NtscLines) {
+    // sprites 2 and 4 on the 6567R56A: the windows join over the end of the line
+    const line l = run(0, 0x14, true, model_id::vic_6567r56a);
+    EXPECT_EQ(marks(
+                  {
+                      {'*', 1,  2 },
+                      {'s', 3,  4 },
+                      {'W', 60, 61},
+                      {'w', 62, 62},
+                      {'s', 63, 64}
+    },
+                  64),
+              phase_two_marks(l, 64));
+    EXPECT_EQ(2, l.tallies.cnt_blocked);
+    // a badline runs straight into sprite 0's window only where they touch:
+    // on the 6567R8 cycle 55 lies between them
+    const line r8 = run(1, 1, true, model_id::vic_6567r8);
+    EXPECT_EQ(marks(
+                  {
+                      {'W', 12, 14},
+                      {'c', 15, 54},
+                      {'W', 56, 57},
+                      {'w', 58, 58},
+                      {'s', 59, 60}
+    },
+                  65),
+              phase_two_marks(r8, 65));
+    EXPECT_EQ(0, r8.tallies.cnt_blocked);
+}
+
+// For all 512 settings of each model: the blocked line is the line of the
+// plain rules with "*" exactly where a write cycle follows three cycles of
+// BA low.
 TEST(Blocked, HoldsOverEverySetting) {
-    for (int badline = 0; badline <= 1; ++badline) {
-        for (int sprites = 0; sprites < 256; ++sprites) {
-            const line plain = run(badline, sprites);
-            const line chip = run(badline, sprites, true);
-            for (int slot = first_slot; slot < slot_count; ++slot) {
-                const placed was = mark_at(plain.timeline, slot);
-                const placed got = mark_at(chip.timeline, slot);
-                ASSERT_NE(none, got.row) << slot << ' ' << sprites << ' ' << badline;
-                const int c = slot / 2;
-                const bool stopped = ba_low(wrap(c - 1), badline, sprites) &&
-                                     ba_low(wrap(c - 2), badline, sprites) &&
-                                     ba_low(wrap(c - 3), badline, sprites);
-                const bool write = slot % 2 == 1 && (was.mark == 'W' || was.mark == 'w');
-                EXPECT_EQ(write && stopped ? '*' : was.mark, got.mark)
-                    << c << ' ' << sprites << ' ' << badline;
-                EXPECT_EQ(was.row, got.row);
-            }
-            const cycle_tallies &p = plain.tallies, &t = chip.tallies;
-            EXPECT_EQ(0, p.cnt_blocked);
-            EXPECT_EQ(63, t.cnt_cpu + t.cnt_write + t.cnt_third + t.cnt_vic + t.cnt_blocked);
-            EXPECT_EQ(p.cnt_cpu, t.cnt_cpu);
-            EXPECT_EQ(p.cnt_vic, t.cnt_vic);
-            EXPECT_LE(t.cnt_write, p.cnt_write);
-            EXPECT_LE(t.cnt_third, p.cnt_third);
-            if (!badline && !windows_touch(sprites)) {
-                EXPECT_EQ(phase_two_marks(plain), phase_two_marks(chip)) << sprites;
+    for (int m = 0; m < model_count; ++m) {
+        const chip_model &model = models[m];
+        for (int badline = 0; badline <= 1; ++badline) {
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const line plain = run(badline, sprites, false, id_of(m));
+                const line chip = run(badline, sprites, true, id_of(m));
+                for (int slot = first_slot; slot < slots_of(model.cycles); ++slot) {
+                    const placed was = mark_at(plain.timeline, slot);
+                    const placed got = mark_at(chip.timeline, slot);
+                    ASSERT_NE(none, got.row) << slot << ' ' << sprites << ' ' << badline;
+                    const int c = slot / 2;
+                    bool stopped = true;
+                    for (int before = 1; before <= 3; ++before)
+                        stopped = stopped &&
+                                  ba_low(model, wrap(c - before, model.cycles), badline, sprites);
+                    const bool write = slot % 2 == 1 && (was.mark == 'W' || was.mark == 'w');
+                    EXPECT_EQ(write && stopped ? '*' : was.mark, got.mark)
+                        << c << ' ' << sprites << ' ' << badline << ' ' << m;
+                    EXPECT_EQ(was.row, got.row);
+                }
+                const cycle_tallies &p = plain.tallies, &t = chip.tallies;
+                EXPECT_EQ(model.cycles,
+                          t.cnt_cpu + t.cnt_write + t.cnt_third + t.cnt_vic + t.cnt_blocked);
+                EXPECT_EQ(p.cnt_cpu, t.cnt_cpu);
+                EXPECT_EQ(p.cnt_vic, t.cnt_vic);
+                EXPECT_LE(t.cnt_write, p.cnt_write);
+                EXPECT_LE(t.cnt_third, p.cnt_third);
+                if (!badline && !windows_touch(model, sprites)) {
+                    EXPECT_EQ(phase_two_marks(plain, model.cycles),
+                              phase_two_marks(chip, model.cycles))
+                        << sprites << ' ' << m;
+                }
             }
         }
     }

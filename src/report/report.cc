@@ -1,26 +1,83 @@
 #include "report/report.h"
 
+#include <initializer_list>
+
 #include "report/buffer.h"
 
 namespace {
 
-// Each cycle's number stands over its phase-1 column; the wrap column at the
-// left repeats cycle 63 and is labelled 0, the cycle before cycle 1.
-const char tens_ruler[] =
+// The grid of a line of N cycles: columns 0 and 1 repeat cycle N (the wrap
+// column), the frame stands in columns 2 and 2N + 3, and cycle n has phase 1
+// in column 2n + 1 and phase 2 in column 2n + 2.
+constexpr int max_width = 2 * max_line_cycles + 4;
+
+// The rulers and the separator of one model's chart, made when the program
+// is built: each cycle's number stands over its phase-1 column, the wrap
+// column is labelled 0, and the marker ruler numbers the forty cycles 16 to
+// 55, each number from phase 2 of its cycle on.
+struct chart_frame {
+    char lines[4 * (max_width + 1)]; // tens, units, marker, separator
+    int width;                       // of one line, without its line break
+};
+
+constexpr chart_frame make_frame(int cycles) {
+    chart_frame f{{}, 2 * cycles + 4};
+    char *tens = f.lines, *units = tens + f.width + 1;
+    char *marker = units + f.width + 1, *separator = marker + f.width + 1;
+    for (int col = 0; col < f.width; ++col)
+        tens[col] = units[col] = marker[col] = ' ';
+    for (char *line : {tens, units, marker, separator}) {
+        line[2] = line[f.width - 1] = '|';
+        line[f.width] = '\n';
+    }
+    units[0] = '0';
+    for (int n = 1; n <= cycles; ++n) {
+        units[2 * n + 1] = static_cast<char>('0' + n % 10);
+        if (n >= 10)
+            tens[2 * n + 1] = static_cast<char>('0' + n / 10);
+    }
+    marker[22] = '|';
+    for (int col = 23; col <= 2 * cycles - 2; ++col)
+        marker[col] = '=';
+    for (int j = 1; j <= 40; ++j) {
+        marker[32 + 2 * j] = static_cast<char>('0' + j / 10);
+        marker[33 + 2 * j] = static_cast<char>('0' + j % 10);
+    }
+    marker[2 * cycles - 1] = '|';
+    separator[0] = separator[1] = '-';
+    for (int col = 3; col < f.width - 1; ++col)
+        separator[col] = '-';
+    return f;
+}
+
+constexpr chart_frame frames[model_count] = {
+    make_frame(models[0].cycles),
+    make_frame(models[1].cycles),
+    make_frame(models[2].cycles),
+};
+
+// The 6569's rulers and separator as they must read, character for character.
+constexpr char pal_frame[] =
     "  |                  1 1 1 1 1 1 1 1 1 1 2 2 2 2 2 2 2 2 2 2 3 3 3 3 3 3 3 3 3 3"
-    " 4 4 4 4 4 4 4 4 4 4 5 5 5 5 5 5 5 5 5 5 6 6 6 6 |\n";
-const char units_ruler[] =
+    " 4 4 4 4 4 4 4 4 4 4 5 5 5 5 5 5 5 5 5 5 6 6 6 6 |\n"
     "0 |1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9"
-    " 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 |\n";
-
-// Numbers the forty cycles 16 to 55, each number from phase 2 of its cycle on.
-const char marker_ruler[] =
+    " 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 |\n"
     "  |                   |===========0102030405060708091011121314151617181920212223"
-    "2425262728293031323334353637383940===========|   |\n";
-
-const char separator[] =
+    "2425262728293031323334353637383940===========|   |\n"
     "--|-----------------------------------------------------------------------------"
     "-------------------------------------------------|\n";
+
+constexpr bool frame_reads(const chart_frame &f, const char *text, int length) {
+    if (4 * (f.width + 1) != length)
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (f.lines[i] != text[i])
+            return false;
+    return true;
+}
+
+static_assert(frame_reads(frames[0], pal_frame, sizeof pal_frame - 1),
+              "the 6569's rulers must read as they always have");
 
 // Each caret points at one half-cycle of the chart above.
 const char notes[] =
@@ -43,32 +100,35 @@ const char legend_vic[] = "c    - VIC video ram\n"
                           "s    - VIC sprite data accesses\n"
                           "i    - VIC idle accesses\n";
 
-// Cycle 63 shows twice: in the wrap column and in its own columns, after
-// slots 2 to 125.
-void add_row(out_buffer &out, const char *row) {
-    append_char(out, row[slot_count - 2]);
-    append_char(out, row[slot_count - 1]);
+// The last cycle shows twice: in the wrap column and in its own columns,
+// after slots 2 to 2N - 1.
+void add_row(out_buffer &out, const char *row, int cycles) {
+    const int slots = slots_of(cycles);
+    append_char(out, row[slots - 2]);
+    append_char(out, row[slots - 1]);
     append_char(out, '|');
-    append_chars(out, row + first_slot, slot_count - first_slot);
+    append_chars(out, row + first_slot, static_cast<std::size_t>(slots - first_slot));
     append_text(out, "|\n");
 }
 
-void add_chart(out_buffer &out, const line_timeline &timeline) {
-    append_text(out, tens_ruler);
-    append_text(out, units_ruler);
-    append_text(out, marker_ruler);
-    append_text(out, separator);
-    add_row(out, timeline.buf_cpu);
-    add_row(out, timeline.buf_gfx);
-    add_row(out, timeline.buf_spr);
-    add_row(out, timeline.buf_idle);
-    append_text(out, separator);
+void add_chart(out_buffer &out, const line_timeline &timeline, model_id model) {
+    const chart_frame &frame = frames[static_cast<int>(model)];
+    const std::size_t line = static_cast<std::size_t>(frame.width) + 1;
+    const int cycles = model_of(model).cycles;
+    append_chars(out, frame.lines, 4 * line);
+    add_row(out, timeline.buf_cpu, cycles);
+    add_row(out, timeline.buf_gfx, cycles);
+    add_row(out, timeline.buf_spr, cycles);
+    add_row(out, timeline.buf_idle, cycles);
+    append_chars(out, frame.lines + 3 * line, line);
     append_text(out, notes);
 }
 
 // Printed only when there is something to say; the mask shows whole, so
-// bits that no sprite uses still show.
+// bits that no sprite uses still show. The model is named by its own name,
+// whichever alias was typed, unless it is the 6569.
 void add_settings(out_buffer &out, const settings &s) {
+    const bool other_model = s.model != model_id::vic_6569;
     if (s.badline)
         append_text(out, " badline ");
     if (s.sprites != 0) {
@@ -76,7 +136,12 @@ void add_settings(out_buffer &out, const settings &s) {
         append_hex(out, static_cast<std::uint32_t>(s.sprites));
         append_char(out, ' ');
     }
-    if (s.badline || s.sprites != 0)
+    if (other_model) {
+        append_text(out, " model=");
+        append_text(out, model_of(s.model).name);
+        append_char(out, ' ');
+    }
+    if (s.badline || s.sprites != 0 || other_model)
         append_char(out, '\n');
 }
 
@@ -114,9 +179,9 @@ void add_tallies(out_buffer &out, const cycle_tallies &tallies) {
 
 bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s) {
-    static char storage[2048]; // the longest report the model gives is 1,854 bytes
+    static char storage[2048]; // the longest report a line gives is 1,908 bytes
     out_buffer report = buffer_over(storage, sizeof storage);
-    add_chart(report, timeline);
+    add_chart(report, timeline, s.model);
     append_char(report, '\n');
     add_settings(report, s);
     add_tallies(report, tallies);

@@ -2,7 +2,6 @@
 
 #include "timeline/marks.h"
 #include "timeline/rule.h"
-#include "timeline/schedule.h"
 
 namespace {
 
@@ -31,29 +30,86 @@ constexpr cycle_rule first_phase_rules[] = {
     {63, 63, {{sprite(2), 's'}}, 'i'},
 };
 
-static_assert(uses_known_marks(first_phase_rules), "a mark the inventory does not know");
-static_assert(covers_line_once(first_phase_rules), "every cycle needs exactly one rule");
+constexpr int pal_rule_count = sizeof first_phase_rules / sizeof first_phase_rules[0];
 
-constexpr bool follows_fetch_schedule() {
-    constexpr cycle_index index = index_by_cycle(first_phase_rules);
-    for (int n = 0; n < sprite_count; ++n) {
-        const cycle_rule &fetch = first_phase_rules[index.row[pointer_cycle[n]]];
-        const cycle_rule &middle = first_phase_rules[index.row[pointer_cycle[n] + 1]];
-        if (fetch.otherwise != '0' + n || middle.tests[0].when != sprite(n))
-            return false;
+// The same rule for any model, from its fetch schedule: the pointer fetch in
+// each pointer cycle, the middle data access (or an idle access) in the
+// cycle after it, the fixed refresh and "g" runs, and idle accesses in the
+// cycles left over.
+constexpr derived_rules derive_first_phase(const chip_model &m) {
+    derived_rules d{{}, m.cycles, true};
+    for (int c = 1; c <= m.cycles; ++c) {
+        cycle_rule &rule = d.rules[c - 1];
+        rule.first_cycle = rule.last_cycle = c;
+        rule.otherwise = 'i';
+        if (c >= refresh_first && c <= refresh_last)
+            rule.otherwise = 'r';
+        if (c >= g_first && c <= g_last)
+            rule.otherwise = 'g';
+        for (int n = 0; n < sprite_count; ++n) {
+            if (c == m.pointer_cycle[n])
+                rule.otherwise = static_cast<char>('0' + n);
+            if (c == around(m.pointer_cycle[n] + 1, m.cycles))
+                add_test(d, rule, sprite(n), 's');
+        }
     }
-    return true;
+    return d;
 }
 
-static_assert(follows_fetch_schedule(), "pointer fetches must match the fetch schedule");
+constexpr bool listed_idle(const chip_model &m, int c) {
+    for (int i = 0; i < m.idle_count; ++i)
+        if (m.idle_cycles[i] == c)
+            return true;
+    return false;
+}
 
-constexpr cycle_index rule_of_cycle = index_by_cycle(first_phase_rules);
+// The idle cycles that the derivation leaves over are the model's own.
+constexpr bool idles_as_listed(const chip_model &m, const derived_rules &d) {
+    int idle = 0;
+    for (int c = 1; c <= m.cycles; ++c) {
+        const cycle_rule &rule = d.rules[c - 1];
+        if (rule.otherwise != 'i' || rule.tests[0].when != 0)
+            continue;
+        if (!listed_idle(m, c))
+            return false;
+        ++idle;
+    }
+    return idle == m.idle_count;
+}
+
+constexpr derived_rules derived[model_count] = {
+    derive_first_phase(models[0]),
+    derive_first_phase(models[1]),
+    derive_first_phase(models[2]),
+};
+
+// The 6569's table is the one above, as it reads; the NTSC chips' are
+// derived, and the derivation must give the 6569's table too.
+constexpr compiled_table tables[model_count] = {
+    compile(first_phase_rules, pal_rule_count),
+    compile(derived[1].rules, derived[1].count),
+    compile(derived[2].rules, derived[2].count),
+};
+
+constexpr bool tables_hold() {
+    for (int m = 0; m < model_count; ++m) {
+        const cycle_rule *rules = m == 0 ? first_phase_rules : derived[m].rules;
+        const int count = m == 0 ? pal_rule_count : derived[m].count;
+        if (!derived[m].fits || !idles_as_listed(models[m], derived[m]) ||
+            !uses_known_marks(rules, count) || !covers_line_once(rules, count, models[m].cycles))
+            return false;
+    }
+    return same_rules(tables[0], compile(derived[0].rules, derived[0].count), models[0].cycles);
+}
+
+static_assert(tables_hold(), "a model's first-phase table does not follow its fetch schedule");
 
 } // namespace
 
 void classify_first_phase(int slot, const settings &s, line_timeline &timeline) {
-    if (slot % 2 != 0 || slot < first_slot || slot > last_slot)
+    const chip_model &m = model_of(s.model);
+    if (slot % 2 != 0 || slot < first_slot || slot > slots_of(m.cycles) - 1)
         return;
-    const cycle_rule &rule = first_phase_rules[rule_of_cycle.row[slot / 2]];
+    const compiled_rule &rule = tables[static_cast<int>(s.model)].cycle[slot / 2];
     put_mark(timeline, slot, decide(rule, conditions_of(s)));
 }

@@ -34,6 +34,8 @@ constexpr mark_entry inventory[] = {
     {'i', &line_timeline::buf_idle, nullptr                    },
 };
 
+constexpr int inventory_size = sizeof inventory / sizeof inventory[0];
+
 constexpr bool is_mark(char c) {
     for (const mark_entry &e : inventory)
         if (e.mark == c)
@@ -41,11 +43,25 @@ constexpr bool is_mark(char c) {
     return false;
 }
 
-// Writes the mark at the slot's position of the mark's own row. Only marks
-// of the inventory reach it: the rule tables are checked when the program is
-// built.
-void put_mark(line_timeline &timeline, int slot, char mark);
+// The mark's place in the inventory; 0 for a character that is none, which
+// the rule tables are checked for when the program is built.
+constexpr unsigned char entry_of(char c) {
+    for (int e = 0; e < inventory_size; ++e)
+        if (inventory[e].mark == c)
+            return static_cast<unsigned char>(e);
+    return 0;
+}
+
+// Writes the entry's mark at the slot's position of the mark's own row.
+inline void put_mark(line_timeline &timeline, int slot, const mark_entry &entry) {
+    (timeline.*entry.row)[slot] = entry.mark;
+}
 
 // For a second-phase mark: writes it as put_mark does and raises the tally
 // that belongs to it.
-void put_counted_mark(line_timeline &timeline, cycle_tallies &tallies, int slot, char mark);
+inline void put_counted_mark(line_timeline &timeline, cycle_tallies &tallies, int slot,
+                             const mark_entry &entry) {
+    put_mark(timeline, slot, entry);
+    if (entry.tally)
+        ++(tallies.*entry.tally);
+}

@@ -36,54 +36,98 @@ struct cycle_rule {
     char otherwise;
 };
 
-// The first test that holds decides the mark; the unused tests come last.
-inline char decide(const cycle_rule &rule, condition_bits conditions) {
-    for (const bit_test &test : rule.tests) {
-        if (test.when == 0)
-            break;
-        if (test.when & conditions)
-            return test.mark;
-    }
-    return rule.otherwise;
-}
-
-// Which table row governs each cycle, worked out when the program is built
-// so that a slot costs one lookup and not a search of the table. Indexed by
-// cycle, 1 to 63; entry 0 is unused.
-struct cycle_index {
-    unsigned char row[line_cycles + 1];
+// A rule as the pass applies it, compiled from a table row when the program
+// is built: the tests' conditions and, for each test and last for the
+// fallback, the inventory entry of the mark it gives. With the marks looked
+// up once and for all, a slot costs one lookup and its tests.
+struct compiled_rule {
+    condition_bits when[max_tests]; // 0 marks an unused test, which never holds
+    unsigned char entry[max_tests + 1];
 };
 
-template <int N> constexpr cycle_index index_by_cycle(const cycle_rule (&rules)[N]) {
-    cycle_index index{};
-    for (int r = 0; r < N; ++r)
-        for (int c = rules[r].first_cycle; c <= rules[r].last_cycle; ++c)
-            index.row[c] = static_cast<unsigned char>(r);
-    return index;
+// A model's table for one phase, compiled: the rule of each cycle, indexed
+// by cycle, 1 to N; entry 0 is unused.
+struct compiled_table {
+    compiled_rule cycle[max_line_cycles + 1];
+};
+
+constexpr compiled_table compile(const cycle_rule *rules, int count) {
+    compiled_table table{};
+    for (int r = 0; r < count; ++r) {
+        for (int c = rules[r].first_cycle; c <= rules[r].last_cycle; ++c) {
+            compiled_rule &rule = table.cycle[c];
+            for (int t = 0; t < max_tests; ++t) {
+                rule.when[t] = rules[r].tests[t].when;
+                rule.entry[t] = rule.when[t] ? entry_of(rules[r].tests[t].mark) : 0;
+            }
+            rule.entry[max_tests] = entry_of(rules[r].otherwise);
+        }
+    }
+    return table;
 }
 
-// True when the rows cover each of cycles 1 to 63 exactly once, in any order.
-template <int N> constexpr bool covers_line_once(const cycle_rule (&rules)[N]) {
-    int times[line_cycles + 1] = {};
-    for (const cycle_rule &rule : rules) {
-        if (rule.first_cycle < 1 || rule.last_cycle > line_cycles)
+// The first test that holds decides the mark; the unused tests come last.
+inline const mark_entry &decide(const compiled_rule &rule, condition_bits conditions) {
+    for (int t = 0; t < max_tests && rule.when[t] != 0; ++t)
+        if (rule.when[t] & conditions)
+            return inventory[rule.entry[t]];
+    return inventory[rule.entry[max_tests]];
+}
+
+// True when the rows cover each of cycles 1 to N exactly once, in any order.
+constexpr bool covers_line_once(const cycle_rule *rules, int count, int cycles) {
+    int times[max_line_cycles + 1] = {};
+    for (int r = 0; r < count; ++r) {
+        if (rules[r].first_cycle < 1 || rules[r].last_cycle > cycles)
             return false;
-        for (int c = rule.first_cycle; c <= rule.last_cycle; ++c)
+        for (int c = rules[r].first_cycle; c <= rules[r].last_cycle; ++c)
             ++times[c];
     }
-    for (int c = 1; c <= line_cycles; ++c)
+    for (int c = 1; c <= cycles; ++c)
         if (times[c] != 1)
             return false;
     return true;
 }
 
 // True when every mark the rows can give is one of the inventory's.
-template <int N> constexpr bool uses_known_marks(const cycle_rule (&rules)[N]) {
-    for (const cycle_rule &rule : rules) {
-        if (!is_mark(rule.otherwise))
+constexpr bool uses_known_marks(const cycle_rule *rules, int count) {
+    for (int r = 0; r < count; ++r) {
+        if (!is_mark(rules[r].otherwise))
             return false;
-        for (const bit_test &test : rule.tests)
+        for (const bit_test &test : rules[r].tests)
             if (test.when != 0 && !is_mark(test.mark))
+                return false;
+    }
+    return true;
+}
+
+// A table derived from a model's fetch schedule: one rule for each cycle,
+// in cycle order.
+struct derived_rules {
+    cycle_rule rules[max_line_cycles];
+    int count;
+    bool fits; // false when a cycle needed more tests than a rule holds
+};
+
+constexpr void add_test(derived_rules &d, cycle_rule &rule, condition_bits when, char mark) {
+    for (bit_test &test : rule.tests) {
+        if (test.when == 0) {
+            test = {when, mark};
+            return;
+        }
+    }
+    d.fits = false;
+}
+
+// True when the two compiled tables give each cycle of the line the same
+// tests in the same order and the same marks.
+constexpr bool same_rules(const compiled_table &a, const compiled_table &b, int cycles) {
+    for (int c = 1; c <= cycles; ++c) {
+        for (int t = 0; t < max_tests; ++t)
+            if (a.cycle[c].when[t] != b.cycle[c].when[t])
+                return false;
+        for (int e = 0; e <= max_tests; ++e)
+            if (a.cycle[c].entry[e] != b.cycle[c].entry[e])
                 return false;
     }
     return true;

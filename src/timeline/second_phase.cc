@@ -39,17 +39,73 @@ constexpr cycle_rule second_phase_rules[] = {
     {15, 54, {{on_badline, 'c'}},                                    'x'},
 };
 
-static_assert(uses_known_marks(second_phase_rules), "a mark the inventory does not know");
-static_assert(covers_line_once(second_phase_rules), "every cycle needs exactly one rule");
+constexpr int pal_rule_count = sizeof second_phase_rules / sizeof second_phase_rules[0];
 
-constexpr cycle_index rule_of_cycle = index_by_cycle(second_phase_rules);
+// The same rule for any model, from its fetch schedule, counted around the
+// line: "s" in P and P + 1 of an enabled sprite, else "w" in P - 1, else "W"
+// in P - 3 and P - 2; then the badline's "c" and "W"; else "x".
+constexpr derived_rules derive_second_phase(const chip_model &m) {
+    derived_rules d{{}, m.cycles, true};
+    struct take {
+        int from, to; // cycles relative to the pointer cycle
+        char mark;
+    };
+    constexpr take window[] = {
+        {0,  1,  's'},
+        {-1, -1, 'w'},
+        {-3, -2, 'W'}
+    };
+    for (int c = 1; c <= m.cycles; ++c) {
+        cycle_rule &rule = d.rules[c - 1];
+        rule.first_cycle = rule.last_cycle = c;
+        rule.otherwise = 'x';
+        for (const take &t : window)
+            for (int n = 0; n < sprite_count; ++n)
+                for (int k = t.from; k <= t.to; ++k)
+                    if (c == around(m.pointer_cycle[n] + k, m.cycles))
+                        add_test(d, rule, sprite(n), t.mark);
+        if (c >= badline_c_first && c <= badline_ba_last)
+            add_test(d, rule, on_badline, 'c');
+        else if (c >= badline_ba_first && c < badline_c_first)
+            add_test(d, rule, on_badline, 'W');
+    }
+    return d;
+}
+
+constexpr derived_rules derived[model_count] = {
+    derive_second_phase(models[0]),
+    derive_second_phase(models[1]),
+    derive_second_phase(models[2]),
+};
+
+// The 6569's table is the one above, as it reads; the NTSC chips' are
+// derived, and the derivation must give the 6569's table too.
+constexpr compiled_table tables[model_count] = {
+    compile(second_phase_rules, pal_rule_count),
+    compile(derived[1].rules, derived[1].count),
+    compile(derived[2].rules, derived[2].count),
+};
+
+constexpr bool tables_hold() {
+    for (int m = 0; m < model_count; ++m) {
+        const cycle_rule *rules = m == 0 ? second_phase_rules : derived[m].rules;
+        const int count = m == 0 ? pal_rule_count : derived[m].count;
+        if (!derived[m].fits || !uses_known_marks(rules, count) ||
+            !covers_line_once(rules, count, models[m].cycles))
+            return false;
+    }
+    return same_rules(tables[0], compile(derived[0].rules, derived[0].count), models[0].cycles);
+}
+
+static_assert(tables_hold(), "a model's second-phase table does not follow its fetch schedule");
 
 } // namespace
 
 void classify_second_phase(int slot, const settings &s, line_timeline &timeline,
                            cycle_tallies &tallies) {
-    if (slot % 2 != 1 || slot < first_slot || slot > last_slot)
+    const chip_model &m = model_of(s.model);
+    if (slot % 2 != 1 || slot < first_slot || slot > slots_of(m.cycles) - 1)
         return;
-    const cycle_rule &rule = second_phase_rules[rule_of_cycle.row[slot / 2]];
+    const compiled_rule &rule = tables[static_cast<int>(s.model)].cycle[slot / 2];
     put_counted_mark(timeline, tallies, slot, decide(rule, conditions_of(s)));
 }

@@ -4,7 +4,7 @@
 
 #include "timeline/timeline.h"
 
-// For an odd slot of cycles 1 to 63 writes one mark into buf_cpu, buf_spr or
+// For an odd slot of cycles 1 to N writes one mark into buf_cpu, buf_spr or
 // buf_gfx and raises that mark's tally; any other slot is left alone.
 void classify_second_phase(int slot, const settings &s, line_timeline &timeline,
                            cycle_tallies &tallies);

@@ -61,6 +61,19 @@ std::int32_t expected_value(const char *p) {
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
+// The model names, written out apart from the tool's table.
+const model_id *model_named(const std::string &name) {
+    static const model_id pal = model_id::vic_6569, old = model_id::vic_6567r56a,
+                          ntsc = model_id::vic_6567r8;
+    if (name == "6569" || name == "8565" || name == "pal")
+        return &pal;
+    if (name == "6567r56a" || name == "ntsc-old")
+        return &old;
+    if (name == "6567r8" || name == "8562" || name == "ntsc")
+        return &ntsc;
+    return nullptr;
+}
+
 // The command line as the option rules read it, worked out apart from the
 // tool's own reading.
 args_result expected_request(const std::vector<const char *> &argv, run_request &want) {
@@ -80,6 +93,8 @@ args_result expected_request(const std::vector<const char *> &argv, run_request 
         } else if ((arg == "-s" || arg == "--sprites") && i + 1 < argv.size()) {
             want.line.sprites = expected_value(argv[++i]);
             want.line_given = true;
+        } else if (arg == "--model" && i + 1 < argv.size() && model_named(argv[i + 1])) {
+            want.line.model = *model_named(argv[++i]);
         } else if (arg == "--blocked") {
             want.line.blocked = true;
         } else if (arg == "--table") {
@@ -110,7 +125,7 @@ struct row_marks {
     const char *phase_2;
 };
 
-void check_timeline(const line_timeline &t, const cycle_tallies &n, bool blocked) {
+void check_timeline(const line_timeline &t, const cycle_tallies &n, bool blocked, int cycles) {
     const char *rows[] = {t.buf_cpu, t.buf_gfx, t.buf_spr, t.buf_idle};
     const row_marks allowed[] = {
         {"",          blocked ? "xWw*" : "xWw"},
@@ -118,7 +133,7 @@ void check_timeline(const line_timeline &t, const cycle_tallies &n, bool blocked
         {"01234567s", "s"                     },
         {"i",         ""                      }
     };
-    for (int slot = 0; slot < slot_count; ++slot) {
+    for (int slot = 0; slot < slots_of(cycles); ++slot) {
         int marked = 0;
         for (int r = 0; r < 4; ++r) {
             const char mark = rows[r][slot];
@@ -130,13 +145,14 @@ void check_timeline(const line_timeline &t, const cycle_tallies &n, bool blocked
         }
         require(marked == (slot < first_slot ? 0 : 1), "a slot without exactly one mark");
     }
-    require(n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic + n.cnt_blocked == 63,
-            "tallies do not add to 63");
+    require(n.cnt_cpu + n.cnt_write + n.cnt_third + n.cnt_vic + n.cnt_blocked == cycles,
+            "tallies do not add up to the line");
     require(blocked || n.cnt_blocked == 0, "blocked cycles without --blocked");
 }
 
-std::string row_line(const char *row) {
-    return std::string{row[126], row[127], '|'} + std::string(row + 2, 126) + "|";
+std::string row_line(const char *row, int cycles) {
+    const int slots = 2 * cycles + 2;
+    return std::string{row[slots - 2], row[slots - 1], '|'} + std::string(row + 2, slots - 2) + "|";
 }
 
 std::string format(const char *fmt, int a, int b = 0) {
@@ -152,6 +168,11 @@ std::string expected_settings_line(const settings &s) {
         std::snprintf(piece, sizeof piece, " sprenable=%02x ", static_cast<unsigned>(s.sprites));
         line += piece;
     }
+    const model_id model = s.model;
+    if (model == model_id::vic_6567r8)
+        line += " model=6567r8 ";
+    if (model == model_id::vic_6567r56a)
+        line += " model=6567r56a ";
     return line;
 }
 
@@ -160,12 +181,14 @@ void check_report(const std::vector<std::string> &lines, const line_timeline &t,
     const std::string settings_line = expected_settings_line(s);
     const std::size_t extra = settings_line.empty() ? 0 : 1;
     require(lines.size() == 25 + extra + s.blocked, "the report has the wrong number of lines");
-    const std::size_t fixed[] = {130, 130, 130, 130, 130, 130, 130, 130, 130, 131, 131, 131, 0};
+    const int cycles = model_of(s.model).cycles;
+    const std::size_t w = 2 * cycles + 4;
+    const std::size_t fixed[] = {w, w, w, w, w, w, w, w, w, 131, 131, 131, 0};
     for (std::size_t i = 0; i < sizeof fixed / sizeof fixed[0]; ++i)
         require(lines[i].size() == fixed[i], "a chart line has the wrong length");
     const char *rows[] = {t.buf_cpu, t.buf_gfx, t.buf_spr, t.buf_idle};
     for (int r = 0; r < 4; ++r)
-        require(lines[4 + r] == row_line(rows[r]), "a row line differs from its row");
+        require(lines[4 + r] == row_line(rows[r], cycles), "a row line differs from its row");
     if (extra)
         require(lines[13] == settings_line, "the settings line shows another value");
     std::string cpu = format("CPU: %2d", n.cnt_cpu);
@@ -177,7 +200,7 @@ void check_report(const std::vector<std::string> &lines, const line_timeline &t,
         vic += format(" (+%2d=%2d)", lost, n.cnt_vic + lost);
     require(lines[13 + extra] == cpu, "the CPU line is wrong");
     require(lines[14 + extra] == vic, "the VIC line is wrong");
-    require(lines[15 + extra] == "     63", "the total line is wrong");
+    require(lines[15 + extra] == format("     %2d", cycles), "the total line is wrong");
     std::vector<std::size_t> legend = {0, 25, 23, 26, 20, 20, 33, 31, 24};
     if (s.blocked)
         legend.insert(legend.begin() + 4, 25);
@@ -187,7 +210,7 @@ void check_report(const std::vector<std::string> &lines, const line_timeline &t,
 
 // The table: its header, then each setting in order with tallies that add up
 // to the line.
-void check_table(const std::vector<std::string> &lines) {
+void check_table(const std::vector<std::string> &lines, int cycles) {
     require(lines.size() == 513, "the table has the wrong number of lines");
     require(lines[0] == "badline,sprites,cpu,write,third,vic,blocked", "the table's header");
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -198,7 +221,7 @@ void check_table(const std::vector<std::string> &lines) {
         require(read == 7, "a table line is not seven numbers");
         require(f[0] == static_cast<int>(i - 1) / 256 && f[1] == static_cast<int>(i - 1) % 256,
                 "a table line for the wrong setting");
-        require(f[2] + f[3] + f[4] + f[5] + f[6] == 63, "a table line does not add up");
+        require(f[2] + f[3] + f[4] + f[5] + f[6] == cycles, "a table line does not add up");
     }
 }
 
@@ -240,7 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0; // the usage text, the help or the version: nothing of a report
     const settings &s = request.line;
     require(s.badline == want.line.badline && s.sprites == want.line.sprites &&
-                s.blocked == want.line.blocked && request.table == want.table,
+                s.blocked == want.line.blocked && s.model == want.line.model &&
+                request.table == want.table,
             "settings read wrongly");
 
     static line_timeline timeline;
@@ -250,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             written([](std::FILE *f, const line_timeline &, const cycle_tallies &,
                        const settings &rest) { return print_table(f, rest); },
                     timeline, tallies, s);
-        check_table(split_lines(table.data(), table.size()));
+        check_table(split_lines(table.data(), table.size()), model_of(s.model).cycles);
         return 0;
     }
 
@@ -261,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const cycle_tallies other_tallies = tallies;
 
     model_line(s, timeline, tallies);
-    check_timeline(timeline, tallies, s.blocked);
+    check_timeline(timeline, tallies, s.blocked, model_of(s.model).cycles);
     require(tallies.cnt_cpu == other_tallies.cnt_cpu && tallies.cnt_vic == other_tallies.cnt_vic,
             "--blocked changed the CPU's or the VIC's own cycles");
     const cycle_tallies &plain = s.blocked ? other_tallies : tallies;
