@@ -8,12 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5000}
-build="build-bench"
+build=${BENCH_BUILD:-build-bench}
 # The charts held to 1.10 times the floor's instructions; the first is also
 # timed.
-charts=("-b -s 0xff" "--blocked -b -s 0xff")
+charts=("-b -s 0xff" "--blocked -b -s 0xff" "--blocked -s 5"
+        "--model ntsc -b -s 0xff" "--model ntsc --blocked -b -s 0xff"
+        "--model ntsc-old -b -s 0xff" "--model ntsc-old --blocked -s 0x14")
 # The tables, held to 25 times the instructions of the first chart.
-tables=("--table" "--table --blocked")
+tables=("--table" "--table --blocked" "--table --blocked --model ntsc")
 
 for tool in valgrind strace readelf cc; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
@@ -62,7 +64,7 @@ for line in "${charts[@]}"; do
     if_=$(instructions "$work/chart")
     ir=$(ratio "$ib" "$if_")
     [[ $line == "${charts[0]}" ]] && chart_ib=$ib
-    printf '  busgraf %-22s instructions %8d  floor %8d  ratio %s (%s); writes: %s\n' \
+    printf '  busgraf %-42s instructions %8d  floor %8d  ratio %s (%s); writes: %s\n' \
         "$line" "$ib" "$if_" "$ir" "$(verdict "$ir" 1.10)" "$(writes "${args[@]}")"
 done
 
@@ -71,7 +73,7 @@ for line in "${tables[@]}"; do
     read -ra args <<<"$line"
     ib=$(instructions "$bin" "${args[@]}")
     ir=$(ratio "$ib" "$chart_ib")
-    printf '  busgraf %-22s instructions %8d  ratio %s (%s); writes: %s\n' \
+    printf '  busgraf %-42s instructions %8d  ratio %s (%s); writes: %s\n' \
         "$line" "$ib" "$ir" "$(verdict "$ir" 25)" "$(writes "${args[@]}")"
 done
 

@@ -78,13 +78,17 @@ constexpr derived_rules derived[model_count] = {
     derive_second_phase(models[2]),
 };
 
+} // namespace
+
 // The 6569's table is the one above, as it reads; the NTSC chips' are
 // derived, and the derivation must give the 6569's table too.
-constexpr compiled_table tables[model_count] = {
+constexpr compiled_table second_phase_tables[model_count] = {
     compile(second_phase_rules, pal_rule_count),
     compile(derived[1].rules, derived[1].count),
     compile(derived[2].rules, derived[2].count),
 };
+
+namespace {
 
 constexpr bool tables_hold() {
     for (int m = 0; m < model_count; ++m) {
@@ -94,7 +98,8 @@ constexpr bool tables_hold() {
             !covers_line_once(rules, count, models[m].cycles))
             return false;
     }
-    return same_rules(tables[0], compile(derived[0].rules, derived[0].count), models[0].cycles);
+    return same_rules(second_phase_tables[0], compile(derived[0].rules, derived[0].count),
+                      models[0].cycles);
 }
 
 static_assert(tables_hold(), "a model's second-phase table does not follow its fetch schedule");
@@ -103,9 +108,8 @@ static_assert(tables_hold(), "a model's second-phase table does not follow its f
 
 void classify_second_phase(int slot, const settings &s, line_timeline &timeline,
                            cycle_tallies &tallies) {
-    const chip_model &m = model_of(s.model);
-    if (slot % 2 != 1 || slot < first_slot || slot > slots_of(m.cycles) - 1)
+    if (slot % 2 != 1 || slot < first_slot || slot > last_slot(s.model))
         return;
-    const compiled_rule &rule = tables[static_cast<int>(s.model)].cycle[slot / 2];
-    put_counted_mark(timeline, tallies, slot, decide(rule, conditions_of(s)));
+    const compiled_table &table = second_phase_tables[static_cast<int>(s.model)];
+    apply_second_phase(table.cycle[slot / 2], conditions_of(s), slot, timeline, tallies);
 }

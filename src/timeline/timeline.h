@@ -20,6 +20,11 @@ struct settings {
 // previous line's cycle N and stays blank.
 constexpr int first_slot = 2;
 
+// The last slot of the model's line: phase 2 of cycle N.
+constexpr int last_slot(model_id model) {
+    return slots_of(model_of(model).cycles) - 1;
+}
+
 // Each row holds one character per slot, 2N + 2 of them, in storage of 256;
 // nothing behind the line's last slot is ever written.
 constexpr int row_size = 256;
