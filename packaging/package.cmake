@@ -10,9 +10,15 @@ set(CPACK_PACKAGE_NAME busgraf)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${BUSGRAF_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_PACKAGE_DESCRIPTION
-    "busgraf charts, as text, who uses the system bus in each half of each of the 63 cycles of one \
-raster line of the VIC video chip, for the sprites and the badline that the user states.")
+# The extended description, in lines that Debian's tools keep within 80
+# columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "busgraf charts, as text, who uses the system bus in each half of each"
+       "cycle of one raster line of the VIC video chip of the Commodore 64, for"
+       "the sprites and the badline that the user states, with the counts of the"
+       "cycles left to the CPU. It charts the PAL 6569 and the NTSC 6567R8 and"
+       "6567R56A, can mark the write cycles in which the chip keeps the CPU"
+       "stopped, and prints the counts of every setting as CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -20,7 +26,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BUSGRAF_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BUSGRAF_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Debian ships manual pages gzipped; the plain install keeps them as they are.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manpages.cmake)
+# Debian ships manual pages and changelogs gzipped; the plain install keeps
+# them as they are.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-docs.cmake)
+
+# Debian's copyright file in its machine-readable form, the licence text
+# from LICENSE, and the changelog of a native package, which the pre-build
+# script compresses as it does the manual pages.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX REPLACE "^.*\n(Permission)" "\\1" licence "${licence}")
+string(REGEX REPLACE "\n+$" "" licence "${licence}")
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_LIST_DIR}/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Counting for the shell tests, sourced by each: every check passes or fails
 # with its reason, and finish prints the closing count and gives the status.
 # Each script also gets $scratch, a folder of its own removed on exit.
@@ -29,4 +30,16 @@ check_equal() {
 finish() {
     echo "$1: $passed passed, $failed failed"
     [[ $failed -eq 0 ]]
+}
+
+# make_deb BUILD_DIR CONFIG VERSION: builds the Debian package of the build
+# into $scratch/out and sets $deb to it; fails with cpack's log.
+make_deb() {
+    deb=$scratch/out/busgraf_${3}_$(dpkg --print-architecture).deb
+    if ! cpack -G DEB -C "$2" --config "$1/CPackConfig.cmake" -B "$scratch/out" >"$scratch/log" 2>&1; then
+        cat "$scratch/log"
+        fail "cpack -G DEB"
+        return 1
+    fi
+    check "the package is named busgraf_<version>_<arch>.deb" test -f "$deb"
 }
