@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # What a run costs, as far as it does not depend on the machine: the whole
 # report, or the usage text, goes out in one write(2), into a file and into a
-# pipe; and the binary needs no C++ runtime library.
+# pipe; and the binary needs the C library alone.
 # usage: runtime_test.sh BUSGRAF
 set -u
 bin=$1
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
+# --as-needed, where the linker takes it, keeps the C++ runtime out.
 needed=$(readelf -d "$bin" | awk '/NEEDED/ { gsub(/[][]/, "", $5); print $5 }' | sort | tr '\n' ' ')
-for lib in libstdc++ libm libgcc_s; do
-    check_equal "NEEDED entries for $lib" "$(grep -c "$lib\." <<<"$needed")" 0
-done
+check_equal "NEEDED entries" "$needed" "libc.so.6 "
 
 if ! command -v strace >/dev/null; then
     echo "strace is not installed: the writes are not counted"
