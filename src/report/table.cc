@@ -21,7 +21,9 @@ void add_setting(out_buffer &out, const settings &s, const cycle_tallies &tallie
 } // namespace
 
 bool print_table(std::FILE *stream, const settings &rest) {
-    static char storage[12288]; // 513 lines of at most 21 characters
+    // On the stack: as static storage it would widen the zeroed data that
+    // every run of the tool maps, a chart's too, and that costs time.
+    char storage[12288]; // 513 lines of at most 21 characters
     static line_timeline timeline;
     out_buffer table = buffer_over(storage, sizeof storage);
     append_text(table, header);
