@@ -9,6 +9,6 @@ command -v mandoc >/dev/null || { echo "mandoc is not installed"; exit 77; }
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 check_equal "mandoc -Tlint -Wwarning" "$(mandoc -Tlint -Wwarning "$page" 2>&1)" ""
-title() { head -n 1 "$page" | grep -q "^\.TH BUSGRAF 1 [0-9-]* \"busgraf $version\""; }
+title() { grep -m1 "^\.TH" "$page" | grep -q "^\.TH BUSGRAF 1 [0-9-]* \"busgraf $version\""; }
 check "the title line names busgraf $version" title
 finish man

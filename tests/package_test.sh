@@ -38,6 +38,6 @@ prints_report() {
 }
 check "the unpacked binary prints the report" prints_report
 check "the unpacked manual page names the version" eval \
-    'gzip -dc "$scratch/root/usr/share/man/man1/busgraf.1.gz" | head -n 1 | grep -q "busgraf $version"'
+    'gzip -dc "$scratch/root/usr/share/man/man1/busgraf.1.gz" | grep -m1 "^\.TH" | grep -q "busgraf $version"'
 
 finish package

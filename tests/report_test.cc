@@ -135,23 +135,24 @@ TEST(Report, BlockedCyclesCountWithTheVic) {
     EXPECT_EQ("c    - VIC video ram", lines[21]);
 }
 
-// Every count at its widest, both settings pieces, all marks: the report
-// still fits the buffer it is assembled in, and so goes out whole.
-// Every count at its widest, all settings pieces, the longest line and all
-// marks: the report still fits the buffer it is assembled in, and so goes
-// out whole.
+// Every count at its widest, all settings pieces and all marks, on the
+// longest line and with the longest model name: the report still fits the
+// buffer it is assembled in, and so goes out whole.
 TEST(Report, WidestValuesFitWhole) {
-    blank_line b;
-    std::memset(b.timeline.buf_cpu, 'x', slots_of(max_line_cycles));
     const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const settings s = {1, -1, true, model_id::vic_6567r56a};
-    const std::vector<std::string> lines = report_lines(b.timeline, widest, s);
-    ASSERT_EQ(27u, lines.size());
-    EXPECT_EQ(" badline  sprenable=ffffffff  model=6567r56a ", lines[13]);
-    EXPECT_EQ("CPU: -2147483648 (+-2147483648=-4294967296) ", lines[14]);
-    EXPECT_EQ("VIC: -2147483648 (+-4294967296=-6442450944)", lines[15]);
-    EXPECT_EQ("     -10737418240", lines[16]);
-    EXPECT_EQ("i    - VIC idle accesses", lines[26]);
+    for (model_id m : {model_id::vic_6567r8, model_id::vic_6567r56a}) {
+        blank_line b;
+        std::memset(b.timeline.buf_cpu, 'x', slots_of(max_line_cycles));
+        const settings s = {1, -1, true, m};
+        const std::vector<std::string> lines = report_lines(b.timeline, widest, s);
+        ASSERT_EQ(27u, lines.size());
+        EXPECT_EQ(std::string(" badline  sprenable=ffffffff  model=") + model_of(m).name + " ",
+                  lines[13]);
+        EXPECT_EQ("CPU: -2147483648 (+-2147483648=-4294967296) ", lines[14]);
+        EXPECT_EQ("VIC: -2147483648 (+-4294967296=-6442450944)", lines[15]);
+        EXPECT_EQ("     -10737418240", lines[16]);
+        EXPECT_EQ("i    - VIC idle accesses", lines[26]);
+    }
 }
 
 // An N-cycle line keeps the grid: 2N + 4 columns, the wrap column showing

@@ -95,7 +95,7 @@ TEST(ClearTimeline, BlanksSlotsAndLeavesZeroBehind) {
         EXPECT_EQ(0, tallies.cnt_cpu + tallies.cnt_write + tallies.cnt_third + tallies.cnt_vic +
                          tallies.cnt_blocked);
     }
-    // The design's chip by default: slots 0 to 127, zero behind.
+    // The 6569 by default: slots 0 to 127, zero behind.
     static line_timeline t;
     cycle_tallies tallies;
     clear_timeline(t, tallies);

@@ -180,7 +180,7 @@ void add_tallies(out_buffer &out, const cycle_tallies &tallies) {
 bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s) {
     // On the stack, like the table's: the tool's static data stays small.
-    char storage[2048]; // the longest report a line gives is 1,908 bytes
+    char storage[2048]; // the longest report a line gives is 1,936 bytes
     out_buffer report = buffer_over(storage, sizeof storage);
     add_chart(report, timeline, s.model);
     append_char(report, '\n');
