@@ -5,7 +5,7 @@
 #include "timeline/timeline.h"
 
 // Each model's first-phase table, compiled from its fetch schedule.
-extern const compiled_table first_phase_tables[model_count];
+extern const phase_tables first_phase_tables;
 
 // Writes the mark that a cycle's rule gives under the conditions at the
 // slot, phase 1 of that cycle.

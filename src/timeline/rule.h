@@ -132,3 +132,35 @@ constexpr bool same_rules(const compiled_table &a, const compiled_table &b, int 
     }
     return true;
 }
+
+// A phase's compiled tables of every model, indexed by model.
+struct phase_tables {
+    compiled_table model[model_count];
+};
+
+// The 6569's table from its hand-written rows, the other models' from their
+// derivations.
+constexpr phase_tables compile_models(const cycle_rule *pal, int pal_count,
+                                      const derived_rules *derived) {
+    phase_tables tables{};
+    tables.model[0] = compile(pal, pal_count);
+    for (int m = 1; m < model_count; ++m)
+        tables.model[m] = compile(derived[m].rules, derived[m].count);
+    return tables;
+}
+
+// True when each model's rows fitted their rules, give only the inventory's
+// marks and cover each cycle of the line once, and when the derivation for
+// the 6569 gives its hand-written table.
+constexpr bool tables_hold(const cycle_rule *pal, int pal_count, const derived_rules *derived,
+                           const phase_tables &tables) {
+    for (int m = 0; m < model_count; ++m) {
+        const cycle_rule *rules = m == 0 ? pal : derived[m].rules;
+        const int count = m == 0 ? pal_count : derived[m].count;
+        if (!derived[m].fits || !uses_known_marks(rules, count) ||
+            !covers_line_once(rules, count, models[m].cycles))
+            return false;
+    }
+    return same_rules(tables.model[0], compile(derived[0].rules, derived[0].count),
+                      models[0].cycles);
+}

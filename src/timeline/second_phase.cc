@@ -82,34 +82,16 @@ constexpr derived_rules derived[model_count] = {
 
 // The 6569's table is the one above, as it reads; the NTSC chips' are
 // derived, and the derivation must give the 6569's table too.
-constexpr compiled_table second_phase_tables[model_count] = {
-    compile(second_phase_rules, pal_rule_count),
-    compile(derived[1].rules, derived[1].count),
-    compile(derived[2].rules, derived[2].count),
-};
+constexpr phase_tables second_phase_tables =
+    compile_models(second_phase_rules, pal_rule_count, derived);
 
-namespace {
-
-constexpr bool tables_hold() {
-    for (int m = 0; m < model_count; ++m) {
-        const cycle_rule *rules = m == 0 ? second_phase_rules : derived[m].rules;
-        const int count = m == 0 ? pal_rule_count : derived[m].count;
-        if (!derived[m].fits || !uses_known_marks(rules, count) ||
-            !covers_line_once(rules, count, models[m].cycles))
-            return false;
-    }
-    return same_rules(second_phase_tables[0], compile(derived[0].rules, derived[0].count),
-                      models[0].cycles);
-}
-
-static_assert(tables_hold(), "a model's second-phase table does not follow its fetch schedule");
-
-} // namespace
+static_assert(tables_hold(second_phase_rules, pal_rule_count, derived, second_phase_tables),
+              "a model's second-phase table does not follow its fetch schedule");
 
 void classify_second_phase(int slot, const settings &s, line_timeline &timeline,
                            cycle_tallies &tallies) {
     if (slot % 2 != 1 || slot < first_slot || slot > last_slot(s.model))
         return;
-    const compiled_table &table = second_phase_tables[static_cast<int>(s.model)];
+    const compiled_table &table = second_phase_tables.model[static_cast<int>(s.model)];
     apply_second_phase(table.cycle[slot / 2], conditions_of(s), slot, timeline, tallies);
 }

@@ -6,7 +6,7 @@
 #include "timeline/timeline.h"
 
 // Each model's second-phase table, compiled from its fetch schedule.
-extern const compiled_table second_phase_tables[model_count];
+extern const phase_tables second_phase_tables;
 
 // Writes the mark that a cycle's rule gives under the conditions at the
 // slot, phase 2 of that cycle, and raises the mark's tally.

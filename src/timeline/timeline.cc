@@ -43,8 +43,8 @@ void clear_timeline(line_timeline &timeline, cycle_tallies &tallies, model_id mo
 // cycle, which the report shows again in its wrap column.
 void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies) {
     const int m = static_cast<int>(s.model);
-    const compiled_rule *first = first_phase_tables[m].cycle;
-    const compiled_rule *second = second_phase_tables[m].cycle;
+    const compiled_rule *first = first_phase_tables.model[m].cycle;
+    const compiled_rule *second = second_phase_tables.model[m].cycle;
     const condition_bits conditions = conditions_of(s);
     const int cycles = model_of(s.model).cycles;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
