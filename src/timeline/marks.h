@@ -38,6 +38,7 @@ constexpr int inventory_size = sizeof inventory / sizeof inventory[0];
 
 constexpr bool is_mark(char c) {
     for (const mark_entry &e : inventory)
+        // cppcheck-suppress useStlAlgorithm ; C++17's algorithms are not constexpr
         if (e.mark == c)
             return true;
     return false;

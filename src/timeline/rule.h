@@ -95,6 +95,7 @@ constexpr bool uses_known_marks(const cycle_rule *rules, int count) {
         if (!is_mark(rules[r].otherwise))
             return false;
         for (const bit_test &test : rules[r].tests)
+            // cppcheck-suppress useStlAlgorithm ; C++17's algorithms are not constexpr
             if (test.when != 0 && !is_mark(test.mark))
                 return false;
     }
@@ -111,6 +112,7 @@ struct derived_rules {
 
 constexpr void add_test(derived_rules &d, cycle_rule &rule, condition_bits when, char mark) {
     for (bit_test &test : rule.tests) {
+        // cppcheck-suppress useStlAlgorithm ; C++17's algorithms are not constexpr
         if (test.when == 0) {
             test = {when, mark};
             return;

@@ -15,6 +15,7 @@ struct blank_slots {
 constexpr blank_slots make_blank() {
     blank_slots b{};
     for (char &c : b.space)
+        // cppcheck-suppress useStlAlgorithm ; C++17's algorithms are not constexpr
         c = ' ';
     return b;
 }
