@@ -50,11 +50,8 @@ constexpr chart_frame make_frame(int cycles) {
     return f;
 }
 
-constexpr chart_frame frames[model_count] = {
-    make_frame(models[0].cycles),
-    make_frame(models[1].cycles),
-    make_frame(models[2].cycles),
-};
+constexpr auto frames =
+    per_model<chart_frame>([](const chip_model &m) { return make_frame(m.cycles); });
 
 // The 6569's rulers and separator as they must read, character for character.
 constexpr char pal_frame[] =

@@ -42,11 +42,7 @@ constexpr ba_windows windows_of(const chip_model &m) {
     return w;
 }
 
-constexpr ba_windows windows[model_count] = {
-    windows_of(models[0]),
-    windows_of(models[1]),
-    windows_of(models[2]),
-};
+constexpr auto windows = per_model<ba_windows>(windows_of);
 
 cycle_set ba_low(const settings &s) {
     const ba_windows &w = windows[static_cast<int>(s.model)];

@@ -77,11 +77,7 @@ constexpr bool idles_as_listed(const chip_model &m, const derived_rules &d) {
     return idle == m.idle_count;
 }
 
-constexpr derived_rules derived[model_count] = {
-    derive_first_phase(models[0]),
-    derive_first_phase(models[1]),
-    derive_first_phase(models[2]),
-};
+constexpr auto derived = per_model<derived_rules>(derive_first_phase);
 
 constexpr bool idles_all_listed() {
     for (int m = 0; m < model_count; ++m)

@@ -2,6 +2,8 @@
 // line and its sprite fetch schedule; everything else is the same on all.
 #pragma once
 
+#include <array>
+
 constexpr int sprite_count = 8;
 
 enum class model_id : unsigned char { vic_6569, vic_6567r56a, vic_6567r8 };
@@ -42,6 +44,15 @@ inline constexpr chip_model models[model_count] = {
 
 constexpr const chip_model &model_of(model_id id) {
     return models[static_cast<int>(id)];
+}
+
+// What make gives for each model, in the order of the models, made when the
+// program is built: every model gets its value, however many there are.
+template <typename T, typename Make> constexpr std::array<T, model_count> per_model(Make make) {
+    std::array<T, model_count> values{};
+    for (int m = 0; m < model_count; ++m)
+        values[static_cast<std::size_t>(m)] = make(models[m]);
+    return values;
 }
 
 // Finds a model by its name or an alias, matched exactly. False when there

@@ -110,6 +110,9 @@ struct derived_rules {
     bool fits; // false when a cycle needed more tests than a rule holds
 };
 
+// Each model's derived table, in the order of the models.
+using model_derivations = std::array<derived_rules, model_count>;
+
 constexpr void add_test(derived_rules &d, cycle_rule &rule, condition_bits when, char mark) {
     for (bit_test &test : rule.tests) {
         // cppcheck-suppress useStlAlgorithm ; C++17's algorithms are not constexpr
@@ -143,7 +146,7 @@ struct phase_tables {
 // The 6569's table from its hand-written rows, the other models' from their
 // derivations.
 constexpr phase_tables compile_models(const cycle_rule *pal, int pal_count,
-                                      const derived_rules *derived) {
+                                      const model_derivations &derived) {
     phase_tables tables{};
     tables.model[0] = compile(pal, pal_count);
     for (int m = 1; m < model_count; ++m)
@@ -154,7 +157,7 @@ constexpr phase_tables compile_models(const cycle_rule *pal, int pal_count,
 // True when each model's rows fitted their rules, give only the inventory's
 // marks and cover each cycle of the line once, and when the derivation for
 // the 6569 gives its hand-written table.
-constexpr bool tables_hold(const cycle_rule *pal, int pal_count, const derived_rules *derived,
+constexpr bool tables_hold(const cycle_rule *pal, int pal_count, const model_derivations &derived,
                            const phase_tables &tables) {
     for (int m = 0; m < model_count; ++m) {
         const cycle_rule *rules = m == 0 ? pal : derived[m].rules;

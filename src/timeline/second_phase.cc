@@ -72,11 +72,7 @@ constexpr derived_rules derive_second_phase(const chip_model &m) {
     return d;
 }
 
-constexpr derived_rules derived[model_count] = {
-    derive_second_phase(models[0]),
-    derive_second_phase(models[1]),
-    derive_second_phase(models[2]),
-};
+constexpr auto derived = per_model<derived_rules>(derive_second_phase);
 
 } // namespace
 
