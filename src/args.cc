@@ -1,6 +1,6 @@
 #include "args.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,75 +41,92 @@ const option *find_option(const char *arg) {
     return nullptr;
 }
 
+unsigned bit(option_kind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+
 // The white space that strtol skips in the C locale: space, \t, \n, \v, \f, \r.
 bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Newer C libraries read a "0b" prefix as binary under base 0. The tool's
-// values are decimal, hexadecimal or octal on every platform, so there the
-// number is the lone "0" in front of the b.
-bool has_binary_prefix(const char *text) {
-    while (is_space(*text))
-        ++text;
-    if (*text == '+' || *text == '-')
-        ++text;
-    return text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
+// The value of a digit in any base up to 16; more than any base for the rest.
+int digit_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 16;
 }
 
 } // namespace
 
+// By hand rather than through strtoll, so that the value is the same on
+// every C library and word size: a C23 library reads "0b" as binary, and a
+// 64-bit long does not stop at 32 bits.
 std::int32_t convert_value(const char *text) {
-    if (has_binary_prefix(text))
-        return 0;
-    // long long has at least 64 bits, so clamping its result gives the
-    // 32-bit saturation on every platform.
-    const long long value = std::strtoll(text, nullptr, 0);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
+    const char *p = text;
+    while (is_space(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    // Past either 32-bit bound, however many digits follow.
+    const std::int64_t beyond = std::int64_t{1} << 32;
+    std::int64_t magnitude = 0;
+    for (; digit_value(*p) < base; ++p)
+        magnitude = std::min(beyond, magnitude * base + digit_value(*p));
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The argument after "-s" is its value, and the one after "--model" its
 // name, whatever it looks like, even when it reads like an option.
-args_result read_args(int argc, const char *const argv[], run_request &request) {
-    run_request read = request;
+command read_args(int argc, const char *const argv[]) {
+    command read = {run_mode::chart, settings{}};
+    unsigned given = 0;
     for (int i = 1; i < argc; ++i) {
         const option *o = find_option(argv[i]);
         if (!o)
-            return args_result::unrecognised;
+            return {run_mode::usage, settings{}};
+        given |= bit(o->kind);
         switch (o->kind) {
         case option_kind::badline_flag:
-            read.line.badline = 1;
-            read.line_given = true;
+            read.line.badline = true;
             break;
         case option_kind::sprite_value:
             if (++i >= argc)
-                return args_result::unrecognised;
+                return {run_mode::usage, settings{}};
             read.line.sprites = convert_value(argv[i]);
-            read.line_given = true;
             break;
         case option_kind::model_name:
             if (++i >= argc || !find_model(argv[i], read.line.model))
-                return args_result::unrecognised;
+                return {run_mode::usage, settings{}};
             break;
         case option_kind::blocked_flag:
             read.line.blocked = true;
             break;
         case option_kind::table_flag:
-            read.table = true;
+            read.mode = run_mode::table;
             break;
         case option_kind::help:
-            return args_result::help;
+            return {run_mode::help, read.line};
         case option_kind::version:
-            return args_result::version;
+            return {run_mode::version, read.line};
         }
     }
     // The table holds every setting already.
-    if (read.table && read.line_given)
-        return args_result::unrecognised;
-    request = read;
-    return args_result::ok;
+    const unsigned line_options = bit(option_kind::badline_flag) | bit(option_kind::sprite_value);
+    if (read.mode == run_mode::table && (given & line_options))
+        return {run_mode::usage, settings{}};
+    return read;
 }

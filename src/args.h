@@ -5,22 +5,21 @@
 
 #include "timeline/timeline.h"
 
-enum class args_result { ok, unrecognised, help, version };
+enum class run_mode { chart, table, help, version, usage };
 
 // What a command line asks for: the line to chart, or with table every
 // setting at once.
-struct run_request {
+struct command {
+    run_mode mode;
     settings line;
-    bool table;      // --table: every badline and sprite setting as CSV
-    bool line_given; // -b or -s was read, which --table does not take
 };
 
-// Reads the options from argv[1] on, left to right. On ok the request holds
-// what was asked for; help and version end the reading where they stand; on
-// unrecognised the request is left as it was. A "-s" with no value after it,
-// and --table together with -b or -s, are unrecognised.
-args_result read_args(int argc, const char *const argv[], run_request &request);
+// Reads the options from argv[1] on, left to right. --help and --version end
+// the reading where they stand; anything unknown, a "-s" or "--model" with
+// nothing valid after it, and --table together with -b or -s give usage.
+command read_args(int argc, const char *const argv[]);
 
 // A sprite value as strtol with base 0 reads it, held to the signed 32-bit
-// range whatever the width of long. A text without a number reads as 0.
+// range: decimal, "0x" hexadecimal or leading-zero octal after optional
+// white space and sign. A text without a number reads as 0.
 std::int32_t convert_value(const char *text);

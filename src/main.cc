@@ -14,31 +14,29 @@ static bool print_version();
 static int close_stdout(bool written);
 
 int main(int argc, char *argv[]) {
-    // Whatever is printed is handed to stdio whole, so stdout needs no buffer
-    // of its own: each text goes out in one write(2).
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Big enough for the longest chart, the table and the help, so that each
+    // reaches standard output in one write(2). Static, as a frame this large
+    // would push the rest of the run onto stack pages not yet mapped.
+    static char out[16384];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
 
-    run_request request = {
-        {0, 0},
-        false, false
-    };
-    switch (read_args(argc, argv, request)) {
-    case args_result::unrecognised:
+    const command c = read_args(argc, argv);
+    switch (c.mode) {
+    case run_mode::usage:
         usage();
-    case args_result::help:
+    case run_mode::help:
         return close_stdout(print_help());
-    case args_result::version:
+    case run_mode::version:
         return close_stdout(print_version());
-    case args_result::ok:
+    case run_mode::table:
+        return close_stdout(print_table(stdout, c.line));
+    case run_mode::chart:
         break;
     }
-    if (request.table)
-        return close_stdout(print_table(stdout, request.line));
-
     static line_timeline timeline;
     cycle_tallies tallies;
-    model_line(request.line, timeline, tallies);
-    return close_stdout(print_report(stdout, timeline, tallies, request.line));
+    model_line(c.line, timeline, tallies);
+    return close_stdout(print_report(stdout, timeline, tallies, c.line));
 }
 
 // The usage text is the only output of a bad command line, and its status

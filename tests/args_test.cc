@@ -39,6 +39,14 @@ TEST(ConvertValue, ReadsLikeStrtolBaseZeroHeldTo32Bits) {
         {"",                         0},
         {"0b101",                    0},
         {"-0B1",                     0},
+        {" \t-0b1",                  0},
+        {"+0b11111111",              0},
+        {"0b",                       0},
+        {"010",                      8},
+        {"0xg",                      0},
+        {"0x100000000",              INT_MAX},
+        {"-0x80000000",              INT_MIN},
+        {"0777777777777777777777",   INT_MAX},
         {"0xffffffff",               INT_MAX},
         {"2147483647",               INT_MAX},
         {"2147483648",               INT_MAX},
@@ -55,19 +63,9 @@ TEST(ConvertValue, ReadsLikeStrtolBaseZeroHeldTo32Bits) {
 
 namespace {
 
-struct outcome {
-    args_result result;
-    run_request request;
-};
-
-outcome read(std::vector<const char *> args) {
+command read(std::vector<const char *> args) {
     args.insert(args.begin(), "busgraf");
-    run_request request = {
-        {0, 42},
-        false, false
-    };
-    const args_result r = read_args(static_cast<int>(args.size()), args.data(), request);
-    return {r, request};
+    return read_args(static_cast<int>(args.size()), args.data());
 }
 
 } // namespace
@@ -75,14 +73,14 @@ outcome read(std::vector<const char *> args) {
 TEST(ReadArgs, OptionsSetTheSettings) {
     struct args_case {
         std::vector<const char *> args;
-        int badline;
+        bool badline;
         std::int32_t sprites;
         bool blocked, table;
     };
     // clang-format off
     const args_case table[] = {
-        {{"-b"},                           1, 42,  false, false},
-        {{"--badline", "-b"},              1, 42,  false, false},
+        {{"-b"},                           1, 0,   false, false},
+        {{"--badline", "-b"},              1, 0,   false, false},
         {{"-s", "1", "-s", "2"},           0, 2,   false, false},
         {{"-s", "3", "--sprites", "0"},    0, 0,   false, false},
         {{"-s", "-b"},                     0, 0,   false, false},
@@ -90,23 +88,22 @@ TEST(ReadArgs, OptionsSetTheSettings) {
         {{"-s", "--blocked"},              0, 0,   false, false},
         {{"--sprites", "0xff", "-b"},      1, 255, false, false},
         {{"--blocked", "-s", "5"},         0, 5,   true,  false},
-        {{"-b", "--blocked", "--blocked"}, 1, 42,  true,  false},
-        {{"--table"},                      0, 42,  false, true },
-        {{"--blocked", "--table"},         0, 42,  true,  true },
-        {{"--table", "--table"},           0, 42,  false, true },
+        {{"-b", "--blocked", "--blocked"}, 1, 0,   true,  false},
+        {{"--table"},                      0, 0,   false, true },
+        {{"--blocked", "--table"},         0, 0,   true,  true },
+        {{"--table", "--table"},           0, 0,   false, true },
     };
     // clang-format on
     for (const args_case &c : table) {
-        const outcome o = read(c.args);
-        EXPECT_EQ(args_result::ok, o.result) << c.args[0];
-        EXPECT_EQ(c.badline, o.request.line.badline) << c.args[0];
-        EXPECT_EQ(c.sprites, o.request.line.sprites) << c.args[0];
-        EXPECT_EQ(c.blocked, o.request.line.blocked) << c.args[0];
-        EXPECT_EQ(c.table, o.request.table) << c.args[0];
+        const command o = read(c.args);
+        EXPECT_EQ(c.table ? run_mode::table : run_mode::chart, o.mode) << c.args[0];
+        EXPECT_EQ(c.badline, o.line.badline) << c.args[0];
+        EXPECT_EQ(c.sprites, o.line.sprites) << c.args[0];
+        EXPECT_EQ(c.blocked, o.line.blocked) << c.args[0];
     }
 }
 
-// A bad command line leaves the request as it was.
+// A bad command line gives the usage text and nothing of what it read.
 TEST(ReadArgs, AnythingElseIsUnrecognised) {
     // clang-format off
     const std::vector<std::vector<const char *>> table = {
@@ -121,12 +118,8 @@ TEST(ReadArgs, AnythingElseIsUnrecognised) {
     };
     // clang-format on
     for (const std::vector<const char *> &args : table) {
-        const outcome o = read(args);
-        EXPECT_EQ(args_result::unrecognised, o.result) << args.size() << ' ' << args[0];
-        EXPECT_EQ(0, o.request.line.badline);
-        EXPECT_EQ(42, o.request.line.sprites);
-        EXPECT_FALSE(o.request.line.blocked);
-        EXPECT_FALSE(o.request.table);
+        const command o = read(args);
+        EXPECT_EQ(run_mode::usage, o.mode) << args.size() << ' ' << args[0];
     }
 }
 
@@ -134,23 +127,23 @@ TEST(ReadArgs, AnythingElseIsUnrecognised) {
 TEST(ReadArgs, HelpAndVersionEndTheReading) {
     struct end_case {
         std::vector<const char *> args;
-        args_result result;
+        run_mode mode;
     };
     // clang-format off
     const end_case table[] = {
-        {{"--help"},                     args_result::help   },
-        {{"--version"},                  args_result::version},
-        {{"-b", "--help", "-x"},         args_result::help   },
-        {{"--version", "--help"},        args_result::version},
-        {{"--help", "--version"},        args_result::help   },
-        {{"--table", "-b", "--help"},    args_result::help   },
-        {{"--version", "-s"},            args_result::version},
-        {{"-s", "--help"},               args_result::ok     },
-        {{"-s", "--version", "--help"},  args_result::help   },
+        {{"--help"},                     run_mode::help     },
+        {{"--version"},                  run_mode::version  },
+        {{"-b", "--help", "-x"},         run_mode::help     },
+        {{"--version", "--help"},        run_mode::version  },
+        {{"--help", "--version"},        run_mode::help     },
+        {{"--table", "-b", "--help"},    run_mode::help     },
+        {{"--version", "-s"},            run_mode::version  },
+        {{"-s", "--help"},               run_mode::chart    },
+        {{"-s", "--version", "--help"},  run_mode::help     },
     };
     // clang-format on
     for (const end_case &c : table)
-        EXPECT_EQ(c.result, read(c.args).result) << c.args.size() << ' ' << c.args[0];
+        EXPECT_EQ(c.mode, read(c.args).mode) << c.args.size() << ' ' << c.args[0];
 }
 
 // Every name of every model, and the last --model wins.
@@ -177,21 +170,18 @@ TEST(ReadArgs, ModelNamesAndAliases) {
     };
     // clang-format on
     for (const model_case &c : table) {
-        const outcome o = read(c.args);
-        EXPECT_EQ(args_result::ok, o.result) << c.args.size();
-        EXPECT_EQ(c.model, o.request.line.model) << c.args.size();
+        const command o = read(c.args);
+        EXPECT_NE(run_mode::usage, o.mode) << c.args.size();
+        EXPECT_EQ(c.model, o.line.model) << c.args.size();
     }
 }
 
-TEST(ReadArgs, NoArgumentsChangeNothing) {
-    const outcome o = read({});
-    EXPECT_EQ(args_result::ok, o.result);
-    EXPECT_EQ(0, o.request.line.badline);
-    EXPECT_EQ(42, o.request.line.sprites);
-    run_request request = {
-        {0, 0},
-        false, false
-    };
-    EXPECT_EQ(args_result::ok, read_args(0, nullptr, request));
-    EXPECT_EQ(0, request.line.sprites);
+TEST(ReadArgs, NoArgumentsChartTheDefaultLine) {
+    for (const command &o : {read({}), read_args(0, nullptr)}) {
+        EXPECT_EQ(run_mode::chart, o.mode);
+        EXPECT_FALSE(o.line.badline);
+        EXPECT_EQ(0, o.line.sprites);
+        EXPECT_FALSE(o.line.blocked);
+        EXPECT_EQ(model_id::vic_6569, o.line.model);
+    }
 }

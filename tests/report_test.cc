@@ -136,9 +136,8 @@ TEST(Report, BlockedCyclesCountWithTheVic) {
 }
 
 // Every count at its widest, all settings pieces and all marks, on the
-// longest line and with the longest model name: the report still fits the
-// buffer it is assembled in, and so goes out whole.
-TEST(Report, WidestValuesFitWhole) {
+// longest line and with the longest model name: the report goes out whole.
+TEST(Report, WidestValuesPrintWhole) {
     const cycle_tallies widest = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     for (model_id m : {model_id::vic_6567r8, model_id::vic_6567r56a}) {
         blank_line b;

@@ -34,7 +34,7 @@ TEST(Table, HoldsTheTalliesOfEverySetting) {
             const model_id model = static_cast<model_id>(m);
             std::string want = "badline,sprites,cpu,write,third,vic,blocked\n";
             static line_timeline timeline;
-            for (int badline = 0; badline <= 1; ++badline) {
+            for (bool badline : {false, true}) {
                 for (int sprites = 0; sprites < 256; ++sprites) {
                     const settings s = {badline, sprites, blocked, model};
                     cycle_tallies tallies;
@@ -50,7 +50,7 @@ TEST(Table, HoldsTheTalliesOfEverySetting) {
 
 // The table sets the badline and the mask itself, whatever it is given.
 TEST(Table, SetsBadlineAndSpritesItself) {
-    EXPECT_EQ(table_of(settings{0, 0}), table_of(settings{1, -1}));
+    EXPECT_EQ(table_of(settings{}), table_of(settings{true, -1}));
     EXPECT_EQ(0u, table_of(settings{0, 0})
                       .find("badline,sprites,cpu,write,third,vic,blocked\n"
                             "0,0,63,0,0,0,0\n"

@@ -1,7 +1,9 @@
 #include "timeline/timeline.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ struct line {
 };
 
 // Every run of the model starts from rows that have held another line.
-line run(int badline, int sprites, bool blocked = false, model_id model = model_id::vic_6569) {
+line run(bool badline, int sprites, bool blocked = false, model_id model = model_id::vic_6569) {
     line l;
     std::memset(&l.timeline, 0, sizeof l.timeline);
     std::memset(l.timeline.buf_cpu, '#', slots_of(max_line_cycles));
@@ -105,18 +107,24 @@ TEST(ClearTimeline, BlanksSlotsAndLeavesZeroBehind) {
 
 namespace {
 
-bool listed_idle(const chip_model &m, int c) {
-    for (int i = 0; i < m.idle_count; ++i)
-        if (m.idle_cycles[i] == c)
-            return true;
-    return false;
+// The phase-1 idle cycles that belong to no sprite, by model: the cycles
+// the NTSC chips insert after cycle 57 and, on the 6567R8, cycle 10.
+bool listed_idle(int model, int c) {
+    const std::vector<int> idle[] = {
+        {56,  57},
+        {  56,  57,   58},
+        { 56, 57,   58, 10},
+    };
+    const std::vector<int> &cycles = idle[model];
+    return std::find(cycles.begin(), cycles.end(), c) != cycles.end();
 }
 
 // The first-phase access of cycle c as the fetch schedule and the fixed runs
 // give it: a pointer fetch in each pointer cycle, the middle data access (or
 // an idle access for a disabled sprite) in the cycle after it, refresh in 11
 // to 15, "g" in 16 to 55 and the model's own idle cycles.
-placed fetch_access(const chip_model &m, int c, int sprites) {
+placed fetch_access(int model, int c, int sprites) {
+    const chip_model &m = models[model];
     for (int n = 0; n < sprite_count; ++n) {
         if (c == m.pointer_cycle[n])
             return {spr, static_cast<char>('0' + n)};
@@ -127,12 +135,124 @@ placed fetch_access(const chip_model &m, int c, int sprites) {
         return {gfx, 'r'};
     if (c >= 16 && c <= 55)
         return {gfx, 'g'};
-    if (listed_idle(m, c))
+    if (listed_idle(model, c))
         return {idle, 'i'};
     return {none, ' '};
 }
 
 } // namespace
+
+namespace {
+
+// A rule of the 6569 as the chip's timing tables state it, for a run of
+// cycles: the tests in order, the first that holds deciding the mark, else
+// the last column. A test names a sprite, 0 to 7, or the badline.
+constexpr int badline_test = 8;
+
+struct bit_test {
+    int when;
+    char mark;
+};
+
+struct cycle_rule {
+    int first, last;
+    std::vector<bit_test> tests;
+    char otherwise;
+};
+
+// clang-format off
+const cycle_rule pal_first_phase[] = {
+    {1,  1,  {},         '3'}, // pointer fetch, sprite 3
+    {2,  2,  {{3, 's'}}, 'i'}, // middle data access, sprite 3
+    {3,  3,  {},         '4'},
+    {4,  4,  {{4, 's'}}, 'i'},
+    {5,  5,  {},         '5'},
+    {6,  6,  {{5, 's'}}, 'i'},
+    {7,  7,  {},         '6'},
+    {8,  8,  {{6, 's'}}, 'i'},
+    {9,  9,  {},         '7'},
+    {10, 10, {{7, 's'}}, 'i'},
+    {11, 15, {},         'r'}, // refresh
+    {16, 55, {},         'g'}, // "g" accesses
+    {56, 57, {},         'i'}, // idle
+    {58, 58, {},         '0'},
+    {59, 59, {{0, 's'}}, 'i'},
+    {60, 60, {},         '1'},
+    {61, 61, {{1, 's'}}, 'i'},
+    {62, 62, {},         '2'},
+    {63, 63, {{2, 's'}}, 'i'},
+};
+
+const cycle_rule pal_second_phase[] = {
+    {55, 55, {{0, 'W'}},                     'x'},
+    {56, 56, {{0, 'W'}},                     'x'},
+    {57, 57, {{0, 'w'}, {1, 'W'}},           'x'},
+    {58, 58, {{0, 's'}, {1, 'W'}},           'x'},
+    {59, 59, {{0, 's'}, {1, 'w'}, {2, 'W'}}, 'x'},
+    {60, 60, {{1, 's'}, {2, 'W'}},           'x'},
+    {61, 61, {{1, 's'}, {2, 'w'}, {3, 'W'}}, 'x'},
+    {62, 62, {{2, 's'}, {3, 'W'}},           'x'},
+    {63, 63, {{2, 's'}, {3, 'w'}, {4, 'W'}}, 'x'},
+    {1,  1,  {{3, 's'}, {4, 'W'}},           'x'},
+    {2,  2,  {{3, 's'}, {4, 'w'}, {5, 'W'}}, 'x'},
+    {3,  3,  {{4, 's'}, {5, 'W'}},           'x'},
+    {4,  4,  {{4, 's'}, {5, 'w'}, {6, 'W'}}, 'x'},
+    {5,  5,  {{5, 's'}, {6, 'W'}},           'x'},
+    {6,  6,  {{5, 's'}, {6, 'w'}, {7, 'W'}}, 'x'},
+    {7,  7,  {{6, 's'}, {7, 'W'}},           'x'},
+    {8,  8,  {{6, 's'}, {7, 'w'}},           'x'},
+    {9,  9,  {{7, 's'}},                     'x'},
+    {10, 10, {{7, 's'}},                     'x'},
+    {11, 11, {},                             'x'},
+    {12, 14, {{badline_test, 'W'}},          'x'},
+    {15, 54, {{badline_test, 'c'}},          'x'},
+};
+// clang-format on
+
+// The mark the table gives cycle c, or a blank when no row covers it.
+template <std::size_t rows>
+char table_mark(const cycle_rule (&table)[rows], int c, bool badline, int sprites) {
+    for (const cycle_rule &rule : table) {
+        if (c < rule.first || c > rule.last)
+            continue;
+        for (const bit_test &t : rule.tests)
+            if (t.when == badline_test ? badline : enabled(sprites, t.when))
+                return t.mark;
+        return rule.otherwise;
+    }
+    return ' ';
+}
+
+int row_of_first_phase(char mark) {
+    return mark == 'r' || mark == 'g' ? gfx : mark == 'i' ? idle : spr;
+}
+
+int row_of_second_phase(char mark) {
+    return mark == 's' ? spr : mark == 'c' ? gfx : cpu;
+}
+
+} // namespace
+
+// The rules against the 6569's tables as they read, over all 512 settings.
+TEST(ClassifyLine, FollowsThe6569Tables) {
+    for (bool badline : {false, true}) {
+        for (int sprites = 0; sprites < 256; ++sprites) {
+            const line l = run(badline, sprites);
+            for (int c = 1; c <= 63; ++c) {
+                const char first = table_mark(pal_first_phase, c, badline, sprites);
+                const char second = table_mark(pal_second_phase, c, badline, sprites);
+                const placed got_first = mark_at(l.timeline, 2 * c);
+                const placed got_second = mark_at(l.timeline, 2 * c + 1);
+                ASSERT_NE(' ', first) << c;
+                ASSERT_NE(' ', second) << c;
+                EXPECT_EQ(first, got_first.mark) << c << ' ' << sprites << ' ' << badline;
+                EXPECT_EQ(row_of_first_phase(first), got_first.row) << c << ' ' << sprites;
+                EXPECT_EQ(second, got_second.mark) << c << ' ' << sprites << ' ' << badline;
+                EXPECT_EQ(row_of_second_phase(second), got_second.row) << c << ' ' << sprites;
+            }
+        }
+    }
+}
 
 TEST(FirstPhase, FollowsTheFetchSchedule) {
     for (int m = 0; m < model_count; ++m) {
@@ -140,7 +260,7 @@ TEST(FirstPhase, FollowsTheFetchSchedule) {
             for (int sprites = 0; sprites < 256; ++sprites) {
                 const line l = run(badline, sprites, false, id_of(m));
                 for (int c = 1; c <= models[m].cycles; ++c) {
-                    const placed want = fetch_access(models[m], c, sprites);
+                    const placed want = fetch_access(m, c, sprites);
                     const placed got = mark_at(l.timeline, 2 * c);
                     ASSERT_NE(none, want.row) << "no access for cycle " << c << ' ' << m;
                     EXPECT_EQ(want.row, got.row) << c << ' ' << sprites << ' ' << m;
@@ -157,7 +277,7 @@ TEST(FirstPhase, WritesNothingOutsideItsSlots) {
         cycle_tallies tallies;
         clear_timeline(t, tallies, model_id::vic_6567r8);
         const int last = slots_of(models[m].cycles) - 1;
-        const settings all = {1, -1, false, id_of(m)};
+        const settings all = {true, -1, false, id_of(m)};
         for (int slot : {-2, 0, 1, 3, last, last + 1, last + 3})
             classify_first_phase(slot, all, t);
         EXPECT_TRUE(all_blank(t, slots_of(max_line_cycles))) << m;
@@ -170,7 +290,7 @@ TEST(SecondPhase, WritesAndCountsNothingOutsideItsSlots) {
         cycle_tallies tallies;
         clear_timeline(t, tallies, model_id::vic_6567r8);
         const int last = slots_of(models[m].cycles) - 1;
-        const settings all = {1, -1, false, id_of(m)};
+        const settings all = {true, -1, false, id_of(m)};
         for (int slot : {-1, 0, 1, 2, last - 1, last + 1, last + 2})
             classify_second_phase(slot, all, t, tallies);
         EXPECT_TRUE(all_blank(t, slots_of(max_line_cycles))) << m;
@@ -301,10 +421,6 @@ char window_mark(const chip_model &m, int c, int badline, int sprites) {
     if (badline && c >= 12 && c <= 14)
         return 'W';
     return 'x';
-}
-
-int row_of_second_phase(char mark) {
-    return mark == 's' ? spr : mark == 'c' ? gfx : cpu;
 }
 
 } // namespace

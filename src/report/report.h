@@ -6,7 +6,7 @@
 
 #include "timeline/timeline.h"
 
-// Writes the whole report to the stream in one write. Returns false when the
-// stream took less than all of it.
+// Writes the whole report to the stream. Returns false when the stream has
+// refused a write.
 bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s);

@@ -1,39 +1,36 @@
 #include "report/table.h"
 
-#include "report/buffer.h"
+#include <charconv>
+#include <initializer_list>
+
+#include "timeline/second_phase.h"
 
 namespace {
 
-const char header[] = "badline,sprites,cpu,write,third,vic,blocked\n";
-
-void add_setting(out_buffer &out, const settings &s, const cycle_tallies &tallies) {
-    const std::int32_t fields[] = {s.badline,          s.sprites,         tallies.cnt_cpu,
-                                   tallies.cnt_write,  tallies.cnt_third, tallies.cnt_vic,
-                                   tallies.cnt_blocked};
-    append_decimal(out, fields[0]);
-    for (std::size_t i = 1; i < sizeof fields / sizeof fields[0]; ++i) {
-        append_char(out, ',');
-        append_decimal(out, fields[i]);
+// One CSV line, its numbers by to_chars: fprintf's "%d" costs more than
+// modelling the line, seven times a line, 512 lines a table.
+void put_line(std::FILE *stream, const settings &s, const cycle_tallies &t) {
+    const int fields[] = {s.badline,   s.sprites, t.cnt_cpu,    t.cnt_write,
+                          t.cnt_third, t.cnt_vic, t.cnt_blocked};
+    char line[96]; // seven 32-bit numbers with their signs and separators
+    char *end = line;
+    for (int field : fields) {
+        end = std::to_chars(end, line + sizeof line, field).ptr;
+        *end++ = ',';
     }
-    append_char(out, '\n');
+    end[-1] = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(end - line), stream);
 }
 
 } // namespace
 
 bool print_table(std::FILE *stream, const settings &rest) {
-    // On the stack: as static storage it would widen the zeroed data that
-    // every run of the tool maps, a chart's too, and that costs time.
-    char storage[12288]; // 513 lines of at most 21 characters
-    static line_timeline timeline;
-    out_buffer table = buffer_over(storage, sizeof storage);
-    append_text(table, header);
+    std::fputs("badline,sprites,cpu,write,third,vic,blocked\n", stream);
     settings s = rest;
-    for (s.badline = 0; s.badline <= 1; ++s.badline) {
-        for (s.sprites = 0; s.sprites <= 0xff; ++s.sprites) {
-            cycle_tallies tallies;
-            model_line(s, timeline, tallies);
-            add_setting(table, s, tallies);
-        }
+    for (bool badline : {false, true}) {
+        s.badline = badline;
+        for (s.sprites = 0; s.sprites <= 0xff; ++s.sprites)
+            put_line(stream, s, tally_line(s));
     }
-    return write_buffer(stream, table);
+    return std::ferror(stream) == 0;
 }

@@ -7,6 +7,6 @@
 #include "timeline/timeline.h"
 
 // Models each badline and sprite setting in turn, with the rest of the
-// settings as given, and writes one CSV line for each in one write. Returns
-// false when the stream took less than all of it.
+// settings as given, and writes one CSV line for each. Returns false when
+// the stream has refused a write.
 bool print_table(std::FILE *stream, const settings &rest);

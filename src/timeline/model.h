@@ -2,22 +2,9 @@
 // line and its sprite fetch schedule; everything else is the same on all.
 #pragma once
 
-#include <array>
-
 constexpr int sprite_count = 8;
 
 enum class model_id : unsigned char { vic_6569, vic_6567r56a, vic_6567r8 };
-
-constexpr int model_count = 3;
-
-// The longest line of any model, and so the most slots a row holds: slot 2c
-// is phase 1 of cycle c, slot 2c + 1 its phase 2, and cycle 0 is the
-// previous line's last cycle.
-constexpr int max_line_cycles = 65;
-
-constexpr int slots_of(int cycles) {
-    return 2 * (cycles + 1);
-}
 
 struct chip_model {
     const char *name;
@@ -27,32 +14,24 @@ struct chip_model {
     // not. A sprite's three data accesses follow: phase 2 of the pointer
     // cycle and both phases of the next cycle.
     int pointer_cycle[sprite_count];
-    // The phase-1 idle cycles that belong to no sprite: the cycles the NTSC
-    // chips insert after cycle 57 and, on the 6567R8, cycle 10.
-    int idle_cycles[4];
-    int idle_count;
 };
 
 // The 6569 is the PAL chip; the NTSC timings are those of the cycle-exact
 // emulators, whose sprite timing is checked against real 6567R8 and 8562
 // machines by sprite-steal test programs.
-inline constexpr chip_model models[model_count] = {
-    {"6569",     {"8565", "pal"},       63, {58, 60, 62, 1, 3, 5, 7, 9},  {56, 57},         2},
-    {"6567r56a", {"ntsc-old", nullptr}, 64, {59, 61, 63, 1, 3, 5, 7, 9},  {56, 57, 58},     3},
-    {"6567r8",   {"8562", "ntsc"},      65, {59, 61, 63, 65, 2, 4, 6, 8}, {56, 57, 58, 10}, 4},
+inline constexpr chip_model models[] = {
+    {"6569",     {"8565", "pal"},       63, {58, 60, 62, 1, 3, 5, 7, 9} },
+    {"6567r56a", {"ntsc-old", nullptr}, 64, {59, 61, 63, 1, 3, 5, 7, 9} },
+    {"6567r8",   {"8562", "ntsc"},      65, {59, 61, 63, 65, 2, 4, 6, 8}},
 };
+
+constexpr int model_count = sizeof models / sizeof models[0];
+
+// The longest line of any model.
+constexpr int max_line_cycles = 65;
 
 constexpr const chip_model &model_of(model_id id) {
     return models[static_cast<int>(id)];
-}
-
-// What make gives for each model, in the order of the models, made when the
-// program is built: every model gets its value, however many there are.
-template <typename T, typename Make> constexpr std::array<T, model_count> per_model(Make make) {
-    std::array<T, model_count> values{};
-    for (int m = 0; m < model_count; ++m)
-        values[static_cast<std::size_t>(m)] = make(models[m]);
-    return values;
 }
 
 // Finds a model by its name or an alias, matched exactly. False when there
@@ -71,11 +50,11 @@ constexpr int around(int cycle, int cycles) {
 
 // Fixed on every model: refresh in phase 1 of cycles 11 to 15, "g" accesses
 // in 16 to 55; a badline's "c" accesses take phase 2 of cycles 15 to 54, and
-// the VIC asks for the bus (BA low) three cycles before the first of them.
+// the VIC holds BA low from three cycles before the first of them.
 constexpr int refresh_first = 11;
 constexpr int refresh_last = 15;
 constexpr int g_first = 16;
 constexpr int g_last = 55;
 constexpr int badline_ba_first = 12;
 constexpr int badline_c_first = 15;
-constexpr int badline_ba_last = 54;
+constexpr int badline_last = 54;

@@ -9,26 +9,30 @@
 // What the user asks about: a badline or not, which sprites are enabled,
 // whether to show what BA blocks, and which chip.
 struct settings {
-    int badline;          // 1 when the line is a badline
-    std::int32_t sprites; // laid out like $d015: bit n enables sprite n
-    bool blocked = false; // also mark the write cycles in which BA keeps the CPU stopped
+    bool badline = false;
+    std::int32_t sprites = 0; // laid out like $d015: bit n enables sprite n
+    bool blocked = false;     // also mark the write cycles in which BA keeps the CPU stopped
     model_id model = model_id::vic_6569;
 };
+
+constexpr bool sprite_enabled(const settings &s, int n) {
+    return (s.sprites >> n) & 1;
+}
 
 // A slot is one half-cycle: slot 2c is phase 1 of cycle c, slot 2c + 1 its
 // phase 2. The line is cycles 1 to N, N = 63 on the 6569; cycle 0 is the
 // previous line's cycle N and stays blank.
 constexpr int first_slot = 2;
 
-// The last slot of the model's line: phase 2 of cycle N.
-constexpr int last_slot(model_id model) {
-    return slots_of(model_of(model).cycles) - 1;
+constexpr int slots_of(int cycles) {
+    return 2 * (cycles + 1);
 }
 
 // Each row holds one character per slot, 2N + 2 of them, in storage of 256;
-// nothing behind the line's last slot is ever written.
+// nothing behind the line's last slot is ever written, so a row read from
+// any slot is a text that ends after the line.
 constexpr int row_size = 256;
-static_assert(slots_of(max_line_cycles) <= row_size, "the longest line must fit a row");
+static_assert(slots_of(max_line_cycles) < row_size, "the longest line must fit a row");
 
 struct line_timeline {
     char buf_cpu[row_size];
@@ -37,23 +41,30 @@ struct line_timeline {
     char buf_idle[row_size];
 };
 
-// The line's account of its 63 second-phase cycles.
+// The line's account of its second-phase cycles.
 struct cycle_tallies {
-    std::int32_t cnt_cpu;         // regular CPU cycles, "x"
-    std::int32_t cnt_write;       // CPU write cycles, "W"
-    std::int32_t cnt_third;       // third write cycles, "w"
-    std::int32_t cnt_vic;         // VIC accesses, "s" or "c"
+    std::int32_t cnt_cpu = 0;     // regular CPU cycles, "x"
+    std::int32_t cnt_write = 0;   // CPU write cycles, "W"
+    std::int32_t cnt_third = 0;   // third write cycles, "w"
+    std::int32_t cnt_vic = 0;     // VIC accesses, "s" or "c"
     std::int32_t cnt_blocked = 0; // write cycles the CPU cannot use, "*"
 };
+
+// Writes a mark at the slot of the row it belongs to: "x", "W", "w" and "*"
+// in buf_cpu, "r", "g" and "c" in buf_gfx, the pointer digits and "s" in
+// buf_spr, "i" in buf_idle.
+void put_mark(line_timeline &timeline, int slot, char mark);
+
+// Raises the tally that a second-phase mark belongs to.
+void count_mark(cycle_tallies &tallies, char mark);
 
 // Blanks slots 0 to 2N + 1 of every row (0 to 127 on the 6569) and zeroes
 // the tallies.
 void clear_timeline(line_timeline &timeline, cycle_tallies &tallies,
                     model_id model = model_id::vic_6569);
 
-// Fills every slot of cycles 1 to N and counts the second-phase marks.
+// Hands each slot of cycles 1 to N, in ascending order, to its phase's rule.
 void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies);
 
-// The whole model of one line: cleared, classified and, when the settings
-// ask for it, the blocked cycles marked.
+// The whole model of one line: cleared, then classified.
 void model_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies);

@@ -26,38 +26,18 @@ void require(bool holds, const char *what) {
         finding(what);
 }
 
-int digit_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
-// The value by the reading rule's own steps, by hand rather than through the
-// C library, so that a C library that reads otherwise (a "0b" prefix as
-// binary, say) is found too: white space, a sign, the base from the prefix,
-// the digits of that base, 0 without digits, then the 32-bit bounds.
-std::int32_t expected_value(const char *p) {
+// The value by another means than the tool's: the C library's strtoll with
+// base 0, where a "0b" prefix is the lone 0 (as before C23), held to the
+// signed 32-bit range.
+std::int32_t expected_value(const char *text) {
+    const char *p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
-    const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
-    int base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
-    } else if (p[0] == '0') {
-        base = 8;
-    }
-    const long long beyond = 1LL << 32; // past either bound, whatever follows
-    long long magnitude = 0;
-    for (; digit_value(*p) < base; ++p)
-        magnitude = std::min(beyond, magnitude * base + digit_value(*p));
-    const long long value = negative ? -magnitude : magnitude;
+    if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B'))
+        return 0;
+    const long long value = std::strtoll(text, nullptr, 0);
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -76,34 +56,34 @@ const model_id *model_named(const std::string &name) {
 
 // The command line as the option rules read it, worked out apart from the
 // tool's own reading.
-args_result expected_request(const std::vector<const char *> &argv, run_request &want) {
-    want = {
-        {0, 0},
-        false, false
-    };
+command expected_command(const std::vector<const char *> &argv) {
+    command want = {run_mode::chart, settings{}};
+    bool line_given = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         if (arg == "--help")
-            return args_result::help;
+            return {run_mode::help, want.line};
         if (arg == "--version")
-            return args_result::version;
+            return {run_mode::version, want.line};
         if (arg == "-b" || arg == "--badline") {
-            want.line.badline = 1;
-            want.line_given = true;
+            want.line.badline = true;
+            line_given = true;
         } else if ((arg == "-s" || arg == "--sprites") && i + 1 < argv.size()) {
             want.line.sprites = expected_value(argv[++i]);
-            want.line_given = true;
+            line_given = true;
         } else if (arg == "--model" && i + 1 < argv.size() && model_named(argv[i + 1])) {
             want.line.model = *model_named(argv[++i]);
         } else if (arg == "--blocked") {
             want.line.blocked = true;
         } else if (arg == "--table") {
-            want.table = true;
+            want.mode = run_mode::table;
         } else {
-            return args_result::unrecognised;
+            return {run_mode::usage, settings{}};
         }
     }
-    return want.table && want.line_given ? args_result::unrecognised : args_result::ok;
+    if (want.mode == run_mode::table && line_given)
+        return {run_mode::usage, settings{}};
+    return want;
 }
 
 std::vector<std::string> split_lines(const char *text, std::size_t length) {
@@ -228,7 +208,7 @@ void check_table(const std::vector<std::string> &lines, int cycles) {
 std::string written(bool (*print)(std::FILE *, const line_timeline &, const cycle_tallies &,
                                   const settings &),
                     const line_timeline &t, const cycle_tallies &n, const settings &s) {
-    static char out[16384];
+    static char out[65536];
     std::FILE *f = fmemopen(out, sizeof out, "w");
     require(f != nullptr, "no memory stream");
     require(print(f, t, n, s), "the output was not written whole");
@@ -251,25 +231,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &a : args)
         argv.push_back(a.c_str());
 
-    run_request want;
-    const args_result expected = expected_request(argv, want);
-    run_request request = {
-        {0, 0},
-        false, false
-    };
-    const args_result read = read_args(static_cast<int>(argv.size()), argv.data(), request);
-    require(expected == read, "a command line read against the rules");
-    if (read != args_result::ok)
+    const command want = expected_command(argv);
+    const command read = read_args(static_cast<int>(argv.size()), argv.data());
+    require(want.mode == read.mode, "a command line read against the rules");
+    if (read.mode != run_mode::chart && read.mode != run_mode::table)
         return 0; // the usage text, the help or the version: nothing of a report
-    const settings &s = request.line;
+    const settings &s = read.line;
     require(s.badline == want.line.badline && s.sprites == want.line.sprites &&
-                s.blocked == want.line.blocked && s.model == want.line.model &&
-                request.table == want.table,
+                s.blocked == want.line.blocked && s.model == want.line.model,
             "settings read wrongly");
 
     static line_timeline timeline;
     cycle_tallies tallies;
-    if (request.table) {
+    if (read.mode == run_mode::table) {
         const std::string table =
             written([](std::FILE *f, const line_timeline &, const cycle_tallies &,
                        const settings &rest) { return print_table(f, rest); },
