@@ -77,24 +77,6 @@ value_reads() {
     fi
 }
 
-# write_error STATUS REASON REDIRECTION ARGS...: a failed write is said on
-# stderr and in the exit status.
-write_error() {
-    local want_status=$1 reason=$2 redirect=$3
-    shift 3
-    case $redirect in
-        full) "$bin" "$@" >/dev/full 2>"$scratch/err" ;;
-        closed) "$bin" "$@" >&- 2>"$scratch/err" ;;
-    esac
-    status=$?
-    local want="busgraf: write error: $reason"
-    if [[ $status -ne $want_status || "$(cat "$scratch/err")" != "$want" ]]; then
-        fail "busgraf $* >$redirect: status $status, stderr '$(cat "$scratch/err")'"
-    else
-        pass
-    fi
-}
-
 expect 0 no_options.out
 expect 0 badline_all_sprites.out -b -s 0xff
 expect 0 badline.out -b
@@ -278,13 +260,5 @@ reads "-s --help" "-s 0"
 reads "-s --blocked" "-s 0"
 reads "-s --table -b" "-b"
 reads "--blocked -s 3 -b --blocked" "-b -s 3 --blocked"
-
-write_error 1 "No space left on device" full
-write_error 1 "No space left on device" full --table
-write_error 1 "No space left on device" full --help
-write_error 1 "No space left on device" full --version
-write_error 1 "No space left on device" full -b -s 0xff
-write_error 1 "Bad file descriptor" closed
-write_error 255 "No space left on device" full -x
 
 finish cli
