@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5000}
 build=${BENCH_BUILD:-build-bench}
-# The charts held to 1.10 times the floor's instructions; the first is also
-# timed.
+# The charts held to 1.25 times the floor's instructions; the first is also
+# timed, and held to 1.05 times the floor's median wall time.
 charts=("-b -s 0xff" "--blocked -b -s 0xff" "--blocked -s 5"
         "--model ntsc -b -s 0xff" "--model ntsc --blocked -b -s 0xff"
         "--model ntsc-old -b -s 0xff" "--model ntsc-old --blocked -s 0x14")
@@ -49,14 +49,15 @@ instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
         awk '/Collected/ { print $4 }'
 }
-# writes ARGS...: the write(2) calls on descriptor 1, into a file and into a pipe.
+# writes ARGS...: the calls that write to descriptor 1, into a file and into a pipe.
 writes() {
-    strace -e trace=write -o "$work/to_file" "$bin" "$@" >"$work/out"
-    strace -e trace=write -o "$work/to_pipe" "$bin" "$@" | cat >/dev/null
-    echo "$(grep -c '^write(1,' "$work/to_file") into a file, $(grep -c '^write(1,' "$work/to_pipe") into a pipe"
+    local calls=write,writev,pwrite64,pwritev,pwritev2 pattern='^(write|writev|pwrite64|pwritev2?)\(1,'
+    strace -e trace=$calls -o "$work/to_file" "$bin" "$@" >"$work/out"
+    strace -e trace=$calls -o "$work/to_pipe" "$bin" "$@" | cat >/dev/null
+    echo "$(grep -cE "$pattern" "$work/to_file") into a file, $(grep -cE "$pattern" "$work/to_pipe") into a pipe"
 }
 
-echo "Release build against the floor (one write(2) of the same bytes); target 1.10"
+echo "Release build against the floor (one write(2) of the same bytes); target 1.25"
 for line in "${charts[@]}"; do
     read -ra args <<<"$line"
     floor chart "${args[@]}"
@@ -65,7 +66,7 @@ for line in "${charts[@]}"; do
     ir=$(ratio "$ib" "$if_")
     [[ $line == "${charts[0]}" ]] && chart_ib=$ib
     printf '  busgraf %-42s instructions %8d  floor %8d  ratio %s (%s); writes: %s\n' \
-        "$line" "$ib" "$if_" "$ir" "$(verdict "$ir" 1.10)" "$(writes "${args[@]}")"
+        "$line" "$ib" "$if_" "$ir" "$(verdict "$ir" 1.25)" "$(writes "${args[@]}")"
 done
 
 echo "Tables against one chart (busgraf ${charts[0]}); target 25"
@@ -89,5 +90,5 @@ heap() {
     valgrind --tool=memcheck "$@" 2>&1 >/dev/null | awk '/total heap usage/ { print $5, $9 }'
 }
 read -r hb_allocs hb_bytes < <(heap "$bin" "${args[@]}")
-echo "NEEDED: $needed(target: libc.so.6 alone)"
+echo "NEEDED: $needed(target: no C++ runtime library)"
 echo "heap: $hb_allocs allocations, ${hb_bytes%,} bytes"

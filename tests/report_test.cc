@@ -1,11 +1,15 @@
 #include "report/report.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "report/number.h"
 
 namespace {
 
@@ -181,4 +185,34 @@ TEST(Report, SaysWhenTheStreamRefusesIt) {
     ASSERT_NE(nullptr, f);
     EXPECT_FALSE(print_report(f, b.timeline, b.tallies, settings{0, 0}));
     std::fclose(f);
+}
+
+namespace {
+
+template <typename put_fn> std::string printed(put_fn put) {
+    std::FILE *f = std::tmpfile();
+    put(f);
+    std::string out(64, '\0');
+    std::rewind(f);
+    out.resize(std::fread(&out[0], 1, out.size(), f));
+    std::fclose(f);
+    return out;
+}
+
+} // namespace
+
+// The report's numbers print as printf's conversions would.
+TEST(Report, NumbersPrintAsPrintfWould) {
+    char want[64];
+    for (long long v :
+         {0LL, 1LL, 9LL, 10LL, 63LL, 100LL, -1LL, -10LL, 4LL * INT32_MIN, LLONG_MAX, LLONG_MIN}) {
+        std::snprintf(want, sizeof want, "%2lld", v);
+        EXPECT_EQ(want, printed([v](std::FILE *f) { put_decimal(f, v, 2); }));
+        std::snprintf(want, sizeof want, "%lld", v);
+        EXPECT_EQ(want, printed([v](std::FILE *f) { put_decimal(f, v); }));
+    }
+    for (std::uint32_t v : {0u, 1u, 0xfu, 0x10u, 0xffu, 0x100u, 0x80000000u, 0xffffffffu}) {
+        std::snprintf(want, sizeof want, "%02x", v);
+        EXPECT_EQ(want, printed([v](std::FILE *f) { put_hex(f, v); }));
+    }
 }

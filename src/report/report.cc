@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "report/number.h"
+
 namespace {
 
 // The grid of a line of N cycles: columns 0 and 1 repeat cycle N (the wrap
@@ -88,15 +90,50 @@ void put_chart(std::FILE *stream, const line_timeline &timeline, int cycles) {
     std::fputs(notes, stream);
 }
 
+// " (+%2d=%2d)": what a line adds to its count, and the sum.
+void put_bracket(std::FILE *stream, long long count, long long extra) {
+    std::fputs(" (+", stream);
+    put_decimal(stream, extra, 2);
+    std::fputc('=', stream);
+    put_decimal(stream, count + extra, 2);
+    std::fputc(')', stream);
+}
+
+// Write cycles count with the CPU; third write cycles, and the write cycles
+// that BA blocks, with the VIC; each in a bracket only where there are any.
+// The sums are taken in 64 bits, so that no count can overflow them.
+void put_tallies(std::FILE *stream, const cycle_tallies &t) {
+    const long long cpu = t.cnt_cpu, write = t.cnt_write, vic = t.cnt_vic;
+    const long long lost = static_cast<long long>(t.cnt_third) + t.cnt_blocked;
+    std::fputs("CPU: ", stream);
+    put_decimal(stream, cpu, 2);
+    if (write != 0) {
+        put_bracket(stream, cpu, write);
+        std::fputc(' ', stream);
+    }
+    std::fputs("\nVIC: ", stream);
+    put_decimal(stream, vic, 2);
+    if (lost != 0)
+        put_bracket(stream, vic, lost);
+    std::fputs("\n     ", stream);
+    put_decimal(stream, cpu + write + vic + lost, 2);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
 // Printed only when there is something to say; the mask shows whole, so
 // bits that no sprite uses still show. The model is named by its own name,
 // whichever alias was typed, unless it is the 6569.
-void put_settings(std::FILE *stream, const settings &s) {
+void print_settings_line(std::FILE *stream, const settings &s) {
     const bool other_model = s.model != model_id::vic_6569;
     if (s.badline)
         std::fputs(" badline ", stream);
-    if (s.sprites != 0)
-        std::fprintf(stream, " sprenable=%02x ", static_cast<unsigned>(s.sprites));
+    if (s.sprites != 0) {
+        std::fputs(" sprenable=", stream);
+        put_hex(stream, static_cast<std::uint32_t>(s.sprites));
+        std::fputc(' ', stream);
+    }
     if (other_model) {
         std::fputs(" model=", stream);
         std::fputs(model_of(s.model).name, stream);
@@ -106,30 +143,11 @@ void put_settings(std::FILE *stream, const settings &s) {
         std::fputc('\n', stream);
 }
 
-// Write cycles count with the CPU; third write cycles, and the write cycles
-// that BA blocks, with the VIC; each in a bracket only where there are any.
-// The sums are taken in 64 bits, so that no count can overflow them.
-void put_tallies(std::FILE *stream, const cycle_tallies &t) {
-    const long long cpu = t.cnt_cpu, write = t.cnt_write, vic = t.cnt_vic;
-    const long long lost = static_cast<long long>(t.cnt_third) + t.cnt_blocked;
-    if (write != 0)
-        std::fprintf(stream, "CPU: %2lld (+%2lld=%2lld) \n", cpu, write, cpu + write);
-    else
-        std::fprintf(stream, "CPU: %2lld\n", cpu);
-    if (lost != 0)
-        std::fprintf(stream, "VIC: %2lld (+%2lld=%2lld)\n", vic, lost, vic + lost);
-    else
-        std::fprintf(stream, "VIC: %2lld\n", vic);
-    std::fprintf(stream, "     %2lld\n", cpu + write + vic + lost);
-}
-
-} // namespace
-
 bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s) {
     put_chart(stream, timeline, model_of(s.model).cycles);
     std::fputc('\n', stream);
-    put_settings(stream, s);
+    print_settings_line(stream, s);
     put_tallies(stream, tallies);
     std::fputc('\n', stream);
     std::fputs(legend_cpu, stream);

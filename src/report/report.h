@@ -10,3 +10,7 @@
 // refused a write.
 bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_tallies &tallies,
                   const settings &s);
+
+// The settings line: " badline ", " sprenable=%02x " and " model=NAME ", each
+// only when set, and nothing at all when none is.
+void print_settings_line(std::FILE *stream, const settings &s);
