@@ -6,10 +6,12 @@ constexpr int sprite_count = 8;
 
 enum class model_id : unsigned char { vic_6569, vic_6567r56a, vic_6567r8 };
 
+// Names in place rather than pointers, each of which would be one more
+// relocation for the loader in every run of the tool.
 struct chip_model {
-    const char *name;
-    const char *aliases[2]; // null where there is none
-    int cycles;             // in a line
+    char name[9];
+    char aliases[2][9]; // empty where there is none
+    int cycles;         // in a line
     // The cycle in which the VIC fetches each sprite's pointer, enabled or
     // not. A sprite's three data accesses follow: phase 2 of the pointer
     // cycle and both phases of the next cycle.
@@ -20,9 +22,9 @@ struct chip_model {
 // emulators, whose sprite timing is checked against real 6567R8 and 8562
 // machines by sprite-steal test programs.
 inline constexpr chip_model models[] = {
-    {"6569",     {"8565", "pal"},       63, {58, 60, 62, 1, 3, 5, 7, 9} },
-    {"6567r56a", {"ntsc-old", nullptr}, 64, {59, 61, 63, 1, 3, 5, 7, 9} },
-    {"6567r8",   {"8562", "ntsc"},      65, {59, 61, 63, 65, 2, 4, 6, 8}},
+    {"6569",     {"8565", "pal"},  63, {58, 60, 62, 1, 3, 5, 7, 9} },
+    {"6567r56a", {"ntsc-old", ""}, 64, {59, 61, 63, 1, 3, 5, 7, 9} },
+    {"6567r8",   {"8562", "ntsc"}, 65, {59, 61, 63, 65, 2, 4, 6, 8}},
 };
 
 constexpr int model_count = sizeof models / sizeof models[0];

@@ -5,55 +5,6 @@
 #include "timeline/first_phase.h"
 #include "timeline/second_phase.h"
 
-namespace {
-
-// The row a mark belongs to. cppcheck would have the line const, which the
-// row handed back for writing cannot be.
-// cppcheck-suppress constParameter
-char *row_of(line_timeline &timeline, char mark) {
-    switch (mark) {
-    case 'x':
-    case 'W':
-    case 'w':
-    case '*':
-        return timeline.buf_cpu;
-    case 'r':
-    case 'g':
-    case 'c':
-        return timeline.buf_gfx;
-    case 'i':
-        return timeline.buf_idle;
-    default: // the pointer digits and "s"
-        return timeline.buf_spr;
-    }
-}
-
-} // namespace
-
-void put_mark(line_timeline &timeline, int slot, char mark) {
-    row_of(timeline, mark)[slot] = mark;
-}
-
-void count_mark(cycle_tallies &tallies, char mark) {
-    switch (mark) {
-    case 'x':
-        ++tallies.cnt_cpu;
-        break;
-    case 'W':
-        ++tallies.cnt_write;
-        break;
-    case 'w':
-        ++tallies.cnt_third;
-        break;
-    case '*':
-        ++tallies.cnt_blocked;
-        break;
-    default: // "s" and "c"
-        ++tallies.cnt_vic;
-        break;
-    }
-}
-
 void clear_timeline(line_timeline &timeline, cycle_tallies &tallies, model_id model) {
     const std::size_t slots = slots_of(model_of(model).cycles);
     std::memset(timeline.buf_cpu, ' ', slots);

@@ -52,11 +52,49 @@ struct cycle_tallies {
 
 // Writes a mark at the slot of the row it belongs to: "x", "W", "w" and "*"
 // in buf_cpu, "r", "g" and "c" in buf_gfx, the pointer digits and "s" in
-// buf_spr, "i" in buf_idle.
-void put_mark(line_timeline &timeline, int slot, char mark);
+// buf_spr, "i" in buf_idle. Inline, as each slot of a pass comes here.
+inline void put_mark(line_timeline &timeline, int slot, char mark) {
+    switch (mark) {
+    case 'x':
+    case 'W':
+    case 'w':
+    case '*':
+        timeline.buf_cpu[slot] = mark;
+        break;
+    case 'r':
+    case 'g':
+    case 'c':
+        timeline.buf_gfx[slot] = mark;
+        break;
+    case 'i':
+        timeline.buf_idle[slot] = mark;
+        break;
+    default: // the pointer digits and "s"
+        timeline.buf_spr[slot] = mark;
+        break;
+    }
+}
 
 // Raises the tally that a second-phase mark belongs to.
-void count_mark(cycle_tallies &tallies, char mark);
+inline void count_mark(cycle_tallies &tallies, char mark) {
+    switch (mark) {
+    case 'x':
+        ++tallies.cnt_cpu;
+        break;
+    case 'W':
+        ++tallies.cnt_write;
+        break;
+    case 'w':
+        ++tallies.cnt_third;
+        break;
+    case '*':
+        ++tallies.cnt_blocked;
+        break;
+    default: // "s" and "c"
+        ++tallies.cnt_vic;
+        break;
+    }
+}
 
 // Blanks slots 0 to 2N + 1 of every row (0 to 127 on the 6569) and zeroes
 // the tallies.
