@@ -11,27 +11,35 @@ enum class option_kind {
     model_name,
     blocked_flag,
     table_flag,
+    code_text,
+    code_file,
+    at_cycle,
+    sweep_flag,
     help,
     version
 };
 
 struct option {
-    const char *name;
+    char name[12]; // in place: a pointer would be one more relocation a run
     option_kind kind;
 };
 
 // Options are whole arguments, matched exactly: no clustering, no joined
 // values, no abbreviations.
 const option options[] = {
-    {"-b",        option_kind::badline_flag},
-    {"--badline", option_kind::badline_flag},
-    {"-s",        option_kind::sprite_value},
-    {"--sprites", option_kind::sprite_value},
-    {"--model",   option_kind::model_name  },
-    {"--blocked", option_kind::blocked_flag},
-    {"--table",   option_kind::table_flag  },
-    {"--help",    option_kind::help        },
-    {"--version", option_kind::version     },
+    {"-b",          option_kind::badline_flag},
+    {"--badline",   option_kind::badline_flag},
+    {"-s",          option_kind::sprite_value},
+    {"--sprites",   option_kind::sprite_value},
+    {"--model",     option_kind::model_name  },
+    {"--blocked",   option_kind::blocked_flag},
+    {"--table",     option_kind::table_flag  },
+    {"--code",      option_kind::code_text   },
+    {"--code-file", option_kind::code_file   },
+    {"--at",        option_kind::at_cycle    },
+    {"--sweep",     option_kind::sweep_flag  },
+    {"--help",      option_kind::help        },
+    {"--version",   option_kind::version     },
 };
 
 const option *find_option(const char *arg) {
@@ -43,6 +51,23 @@ const option *find_option(const char *arg) {
 
 unsigned bit(option_kind kind) {
     return 1u << static_cast<unsigned>(kind);
+}
+
+// The combinations that make no sense, judged once every argument is read:
+// the table holds every setting already, --at and --sweep need a code and
+// exclude each other, and a code runs on a chart's line alone.
+bool combines(unsigned given) {
+    const unsigned line = bit(option_kind::badline_flag) | bit(option_kind::sprite_value);
+    const unsigned code = bit(option_kind::code_text) | bit(option_kind::code_file);
+    const unsigned table = bit(option_kind::table_flag);
+    const unsigned at = bit(option_kind::at_cycle), sweep = bit(option_kind::sweep_flag);
+    if ((given & table) && (given & line))
+        return false;
+    if ((given & (at | sweep)) && !(given & code))
+        return false;
+    if ((given & at) && (given & sweep))
+        return false;
+    return !(given & code) || !(given & (table | bit(option_kind::blocked_flag)));
 }
 
 // The white space that strtol skips in the C locale: space, \t, \n, \v, \f, \r.
@@ -89,15 +114,29 @@ std::int32_t convert_value(const char *text) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// The argument after "-s" is its value, and the one after "--model" its
-// name, whatever it looks like, even when it reads like an option.
+bool read_cycle(const char *text, int cycles, int &cycle) {
+    int value = 0;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = std::min(10 * value + (*p - '0'), cycles + 1);
+    }
+    if (*text == '\0' || value < 1 || value > cycles)
+        return false;
+    cycle = value;
+    return true;
+}
+
+// The argument after an option that takes a value is that value, whatever
+// it looks like, even when it reads like an option.
 command read_args(int argc, const char *const argv[]) {
-    command read = {run_mode::chart, settings{}};
+    const command usage = {run_mode::usage, settings{}, code_request{}};
+    command read = {run_mode::chart, settings{}, code_request{}};
     unsigned given = 0;
     for (int i = 1; i < argc; ++i) {
         const option *o = find_option(argv[i]);
         if (!o)
-            return {run_mode::usage, settings{}};
+            return usage;
         given |= bit(o->kind);
         switch (o->kind) {
         case option_kind::badline_flag:
@@ -105,12 +144,12 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::sprite_value:
             if (++i >= argc)
-                return {run_mode::usage, settings{}};
+                return usage;
             read.line.sprites = convert_value(argv[i]);
             break;
         case option_kind::model_name:
             if (++i >= argc || !find_model(argv[i], read.line.model))
-                return {run_mode::usage, settings{}};
+                return usage;
             break;
         case option_kind::blocked_flag:
             read.line.blocked = true;
@@ -118,15 +157,27 @@ command read_args(int argc, const char *const argv[]) {
         case option_kind::table_flag:
             read.mode = run_mode::table;
             break;
+        case option_kind::code_text:
+        case option_kind::code_file:
+            if (++i >= argc)
+                return usage;
+            read.mode = run_mode::code;
+            read.code.source = argv[i];
+            read.code.from_file = o->kind == option_kind::code_file;
+            break;
+        case option_kind::at_cycle:
+            if (++i >= argc)
+                return usage;
+            read.code.at = argv[i];
+            break;
+        case option_kind::sweep_flag:
+            read.code.sweep = true;
+            break;
         case option_kind::help:
-            return {run_mode::help, read.line};
+            return {run_mode::help, read.line, read.code};
         case option_kind::version:
-            return {run_mode::version, read.line};
+            return {run_mode::version, read.line, read.code};
         }
     }
-    // The table holds every setting already.
-    const unsigned line_options = bit(option_kind::badline_flag) | bit(option_kind::sprite_value);
-    if (read.mode == run_mode::table && (given & line_options))
-        return {run_mode::usage, settings{}};
-    return read;
+    return combines(given) ? read : usage;
 }

@@ -1,9 +1,13 @@
 // busgraf: charts, as text, who uses the system bus in each half of each
 // cycle of one raster line of the VIC.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "args.h"
+#include "code/program.h"
+#include "report/listing.h"
 #include "report/report.h"
 #include "report/table.h"
 #include "timeline/timeline.h"
@@ -12,6 +16,7 @@
 static bool print_help();
 static bool print_version();
 static int close_stdout(bool written);
+static int run_code(const command &c);
 
 int main(int argc, char *argv[]) {
     // Big enough for the longest chart, the table and the help, so that each
@@ -30,6 +35,8 @@ int main(int argc, char *argv[]) {
         return close_stdout(print_version());
     case run_mode::table:
         return close_stdout(print_table(stdout, c.line));
+    case run_mode::code:
+        return run_code(c);
     case run_mode::chart:
         break;
     }
@@ -55,9 +62,12 @@ static bool print_help() {
     return std::fputs(
                "usage: busgraf [-b] [-s value] [--blocked] [--model name]\n"
                "       busgraf --table [--blocked] [--model name]\n"
+               "       busgraf [-b] [-s value] [--model name] --code text | --code-file path\n"
+               "               [--at cycle | --sweep]\n"
                "       busgraf --help | --version\n"
                "Charts who uses the bus in each half of each cycle of one raster line of\n"
-               "the VIC, with the counts of the second-phase cycles.\n"
+               "the VIC, with the counts of the second-phase cycles; or runs a list of CPU\n"
+               "instructions on that line and shows where their cycles land.\n"
                "\n"
                "  -b, --badline          chart a badline\n"
                "  -s, --sprites VALUE    enable sprites: bit n of VALUE enables sprite n,\n"
@@ -67,6 +77,12 @@ static bool print_help() {
                "      --model NAME       the chip: 6569 (also 8565, pal: 63 cycles a line),\n"
                "                         6567r8 (8562, ntsc: 65), 6567r56a (ntsc-old: 64)\n"
                "      --table            the counts of all 512 settings as CSV\n"
+               "      --code TEXT        run the instructions of TEXT, split at \";\" and line\n"
+               "                         breaks, as in \"lda #$01; sta $d020\"\n"
+               "      --code-file PATH   run the instructions of an assembler file, \";\"\n"
+               "                         starting a comment (\"-\": standard input)\n"
+               "      --at CYCLE         start the code in CYCLE of the line, 1 to N (1)\n"
+               "      --sweep            the code's cycles from every start, as CSV\n"
                "      --help             print this help and exit\n"
                "      --version          print the version and exit\n"
                "\n"
@@ -74,10 +90,79 @@ static bool print_help() {
                "the first character that is no digit, a text without a number is 0, and a\n"
                "value beyond 32 bits is held at the nearest bound. Only bits 0 to 7 count.\n"
                "\n"
+               "An instruction is a mnemonic, its operand and the flags \"taken\" (a branch\n"
+               "taken) and \"cross\" (a page crossed), as in \"lda $1234,x cross\". The\n"
+               "code runs from the charted line on into lines that are no badlines.\n"
+               "\n"
                "Exit status: 0 when the output was written, 1 when standard output could\n"
-               "not be written, 255 after the usage text.\n"
-               "The manual page, busgraf(1), explains the chart and its marks.\n",
+               "not be written, 255 after the usage text, a bad code or an unreadable file.\n"
+               "The manual page, busgraf(1), explains the chart, its marks and the code.\n",
                stdout) != EOF;
+}
+
+// What the user typed, for a diagnostic: control bytes as \xHH, so that none
+// of them acts on the terminal, and no more than 64 bytes of it.
+static void put_typed(const char *text, std::size_t length) {
+    const std::size_t shown = 64;
+    for (std::size_t i = 0; i < length && i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+            std::fprintf(stderr, "\\x%02x", c);
+        else
+            std::fputc(c, stderr);
+    }
+    if (length > shown)
+        std::fputs("...", stderr);
+}
+
+// A code that cannot run ends with one line on stderr, nothing on stdout
+// and the status of a bad command line.
+static int bad_code(const char *what, const char *typed, const char *why) {
+    std::fprintf(stderr, "busgraf: %s", what);
+    put_typed(typed, std::strlen(typed));
+    std::fprintf(stderr, ": %s\n", why);
+    return 255;
+}
+
+static int bad_instruction(const code_error &e) {
+    std::fprintf(stderr, "busgraf: instruction %zu", e.instruction);
+    if (e.line > 0)
+        std::fprintf(stderr, ", line %ld", e.line);
+    std::fputs(": \"", stderr);
+    put_typed(e.text, e.length);
+    std::fprintf(stderr, "\": %s\n", e.reason);
+    return 255;
+}
+
+// The code is read whole, and checked, before anything is printed.
+static int run_code(const command &c) {
+    const int cycles = model_of(c.line.model).cycles;
+    int start = 1;
+    if (c.code.at && !read_cycle(c.code.at, cycles, start)) {
+        char range[40];
+        std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
+        return bad_code("--at ", c.code.at, range);
+    }
+    program p;
+    const bool loaded =
+        c.code.from_file ? load_code_file(p, c.code.source) : take_code_text(p, c.code.source);
+    if (!loaded) {
+        const int reason = errno;
+        free_program(p);
+        return bad_code(c.code.from_file ? "--code-file " : "--code: ",
+                        c.code.from_file ? c.code.source : "", std::strerror(reason));
+    }
+    code_error e;
+    int status = 255;
+    if (!read_instructions(p, c.code.from_file, e))
+        bad_instruction(e);
+    else if (p.count == 0)
+        std::fputs("busgraf: the code holds no instruction\n", stderr);
+    else
+        status = close_stdout(c.code.sweep ? print_sweep(stdout, c.line, p)
+                                           : print_listing(stdout, c.line, p, start));
+    free_program(p);
+    return status;
 }
 
 static bool print_version() {

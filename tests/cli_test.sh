@@ -9,12 +9,6 @@ version=$3
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
-# run ARGS...: output in $scratch/out and $scratch/err, status in $status.
-run() {
-    "$bin" "$@" >"$scratch/out" 2>"$scratch/err"
-    status=$?
-}
-
 # expect STATUS GOLDEN ARGS...: the bytes of a golden file, no diagnostics.
 expect() {
     local want_status=$1 want=$golden/$2
@@ -240,7 +234,8 @@ done
 run --help
 check "--help exits 0 with the help on stdout alone" eval \
     '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
-for option in -b --badline -s --sprites --blocked --model --table --help --version; do
+for option in -b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep \
+    --help --version; do
     check "--help names $option" grep -q -- "$option\b" "$scratch/out"
 done
 help=$(cat "$scratch/out")

@@ -13,15 +13,20 @@ if ! valgrind -q "$bin" --version >/dev/null 2>"$scratch/log"; then
     echo "skipped: valgrind cannot run $bin: $(grep -m1 -i 'fatal\|cannot\|error' "$scratch/log")"
     exit 77
 fi
+# Each line a command line, its words split at blanks; "_" in a word stands
+# for a blank within it.
 while read -r line; do
     read -ra args <<<"$line"
-    if valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-        --errors-for-leak-kinds=all "$bin" "${args[@]}" >/dev/null 2>"$scratch/log"; then
+    args=("${args[@]//_/ }")
+    valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+        --errors-for-leak-kinds=all --log-file="$scratch/log" "$bin" "${args[@]}" \
+        >/dev/null 2>&1
+    status=$?
+    # 255: the usage text or a code that cannot run, which are no faults
+    if [[ ($status -eq 0 || $status -eq 255) && ! -s $scratch/log ]]; then
         pass
-    elif [[ $? -eq 255 && ! -s $scratch/log ]]; then
-        pass # the usage text, with nothing from valgrind
     else
-        fail "busgraf $line"
+        fail "busgraf $line (status $status)"
         cat "$scratch/log"
     fi
 done <<'LINES'
@@ -35,5 +40,10 @@ done <<'LINES'
 --help
 -s
 -x
+-b -s 1 --at 10 --code lda_#1;_sta_$d020;_inc_$d021,x
+--sweep --code irq
+--code inc
+--code-file /dev/null
+--code-file /nonexistent
 LINES
 finish memcheck

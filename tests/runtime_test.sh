@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a run costs, as far as it does not depend on the machine: each fixed
-# output (a chart, the table, the help, the version, the usage text) goes
-# out in one write, into a file and into a pipe; and the binary needs no C++
+# output (a chart, the table, a sweep, the help, the version, the usage
+# text) goes out in one write, into a file and into a pipe; and the binary needs no C++
 # runtime library. Only on Linux with glibc, where strace and readelf show
 # both; elsewhere the test is skipped and says why.
 # usage: runtime_test.sh BUSGRAF
@@ -31,7 +31,7 @@ check_equal "writes of a report into a file" "$(writes "$scratch/file")" 1
 traced "$scratch/usage" "$bin" -x >"$scratch/out"
 check_equal "writes of the usage text" "$(writes "$scratch/usage")" 1
 for args in "-b -s 0xff" "--blocked -b -s 0xff" "--model ntsc --blocked -b -s -1" "--table" \
-    "--table --blocked --model ntsc" "--help" "--version"; do
+    "--table --blocked --model ntsc" "--help" "--version" "-b -s 0xff --sweep --code nop"; do
     read -ra a <<<"$args"
     traced "$scratch/trace" "$bin" "${a[@]}" | cat >/dev/null
     check_equal "writes of busgraf $args into a pipe" "$(writes "$scratch/trace")" 1

@@ -26,6 +26,15 @@ check_equal() {
     if [[ $2 == "$3" ]]; then pass; else fail "$1: '$2', not '$3'"; fi
 }
 
+# run ARGS...: busgraf ($bin, which the script sets) on them, its output in
+# $scratch/out and $scratch/err, its status in $status.
+run() {
+    # shellcheck disable=SC2154
+    "$bin" "$@" >"$scratch/out" 2>"$scratch/err"
+    # shellcheck disable=SC2034
+    status=$?
+}
+
 # finish NAME: the closing line, and the status of the whole script.
 finish() {
     echo "$1: $passed passed, $failed failed"

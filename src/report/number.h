@@ -33,7 +33,8 @@ void put_hex(std::FILE *stream, std::uint32_t value);
 
 // One CSV line of numbers, handed to the stream whole: a write call for each
 // field would cost a table more than modelling its lines.
-template <std::size_t count> void put_csv_line(std::FILE *stream, const long long (&fields)[count]) {
+template <std::size_t count>
+void put_csv_line(std::FILE *stream, const long long (&fields)[count]) {
     char line[count * (max_digits + 1)];
     char *end = line;
     for (long long field : fields) {

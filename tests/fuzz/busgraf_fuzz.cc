@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "../code_walk.h"
 #include "args.h"
+#include "code/run.h"
+#include "report/listing.h"
 #include "report/report.h"
 #include "report/table.h"
 #include "timeline/timeline.h"
@@ -57,32 +60,46 @@ const model_id *model_named(const std::string &name) {
 // The command line as the option rules read it, worked out apart from the
 // tool's own reading.
 command expected_command(const std::vector<const char *> &argv) {
-    command want = {run_mode::chart, settings{}};
-    bool line_given = false;
+    const command usage = {run_mode::usage, settings{}, code_request{}};
+    command want = {run_mode::chart, settings{}, code_request{}};
+    bool line_given = false, table = false, code = false, at = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
+        const bool has_value = i + 1 < argv.size();
         if (arg == "--help")
-            return {run_mode::help, want.line};
+            return {run_mode::help, want.line, want.code};
         if (arg == "--version")
-            return {run_mode::version, want.line};
+            return {run_mode::version, want.line, want.code};
         if (arg == "-b" || arg == "--badline") {
             want.line.badline = true;
             line_given = true;
-        } else if ((arg == "-s" || arg == "--sprites") && i + 1 < argv.size()) {
+        } else if ((arg == "-s" || arg == "--sprites") && has_value) {
             want.line.sprites = expected_value(argv[++i]);
             line_given = true;
-        } else if (arg == "--model" && i + 1 < argv.size() && model_named(argv[i + 1])) {
+        } else if (arg == "--model" && has_value && model_named(argv[i + 1])) {
             want.line.model = *model_named(argv[++i]);
         } else if (arg == "--blocked") {
             want.line.blocked = true;
         } else if (arg == "--table") {
             want.mode = run_mode::table;
+            table = true;
+        } else if ((arg == "--code" || arg == "--code-file") && has_value) {
+            want.mode = run_mode::code;
+            want.code.source = argv[++i];
+            want.code.from_file = arg == "--code-file";
+            code = true;
+        } else if (arg == "--at" && has_value) {
+            want.code.at = argv[++i];
+            at = true;
+        } else if (arg == "--sweep") {
+            want.code.sweep = true;
         } else {
-            return {run_mode::usage, settings{}};
+            return usage;
         }
     }
-    if (want.mode == run_mode::table && line_given)
-        return {run_mode::usage, settings{}};
+    if ((table && line_given) || ((at || want.code.sweep) && !code) || (at && want.code.sweep) ||
+        (code && (table || want.line.blocked)))
+        return usage;
     return want;
 }
 
@@ -205,16 +222,64 @@ void check_table(const std::vector<std::string> &lines, int cycles) {
     }
 }
 
-std::string written(bool (*print)(std::FILE *, const line_timeline &, const cycle_tallies &,
-                                  const settings &),
-                    const line_timeline &t, const cycle_tallies &n, const settings &s) {
-    static char out[65536];
-    std::FILE *f = fmemopen(out, sizeof out, "w");
+// What print writes, into memory.
+template <typename print_fn> std::string written(print_fn print) {
+    char *out = nullptr;
+    std::size_t length = 0;
+    std::FILE *f = open_memstream(&out, &length);
     require(f != nullptr, "no memory stream");
-    require(print(f, t, n, s), "the output was not written whole");
-    const long length = std::ftell(f);
+    require(print(f), "the output was not written whole");
     std::fclose(f);
-    return std::string(out, static_cast<std::size_t>(length));
+    std::string text(out, length);
+    std::free(out);
+    return text;
+}
+
+// Where the code's accesses land, walked again cycle by cycle: a stall only
+// on a read while BA is low, a write never where the VIC has phase 2 (in
+// line 0 the chart's line, later the same line without its badline), and
+// the listing and the sweep giving what the run gives.
+void check_run(const command &c, const program &p, int start) {
+    static line_timeline first, later;
+    cycle_tallies unused;
+    settings after = c.line;
+    after.badline = false;
+    model_line(c.line, first, unused);
+    model_line(after, later, unused);
+    const code_lines lines = lines_of(c.line);
+    const run_totals totals =
+        run_program(lines, p, start, [&](const instruction &ins, const instruction_run &run) {
+            const char *problem = walk_problem(lines, first, later, ins, run);
+            require(problem == nullptr, problem);
+        });
+    char want[128];
+    std::snprintf(want, sizeof want,
+                  "total: %lld cycles, %lld lost to the VIC; the next instruction starts in line "
+                  "%lld, cycle %d\n",
+                  totals.cycles, totals.lost, totals.next.line, totals.next.cycle);
+    const std::string listing =
+        written([&](std::FILE *f) { return print_listing(f, c.line, p, start); });
+    const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
+    const std::size_t settings_line =
+        c.line.badline || c.line.sprites != 0 || c.line.model != model_id::vic_6569;
+    require(rows.size() == settings_line + 2 + p.count, "the listing has the wrong lines");
+    require(rows.back() + "\n" == want, "the listing's totals differ from the run");
+    std::snprintf(want, sizeof want, "\n%d,%lld,%lld\n", start, totals.cycles, totals.lost);
+    const std::string sweep = written([&](std::FILE *f) { return print_sweep(f, c.line, p); });
+    require(sweep.find(want) != std::string::npos, "the sweep differs from the run");
+}
+
+void check_code(const command &c) {
+    if (c.code.from_file)
+        return; // the inputs name no files to read
+    program p;
+    require(take_code_text(p, c.code.source), "no memory for the code");
+    code_error e;
+    int start = 1;
+    if (read_instructions(p, false, e) && p.count > 0 &&
+        (!c.code.at || read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
+        check_run(c, p, start);
+    free_program(p);
 }
 
 } // namespace
@@ -234,20 +299,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const command want = expected_command(argv);
     const command read = read_args(static_cast<int>(argv.size()), argv.data());
     require(want.mode == read.mode, "a command line read against the rules");
-    if (read.mode != run_mode::chart && read.mode != run_mode::table)
+    if (read.mode == run_mode::usage || read.mode == run_mode::help ||
+        read.mode == run_mode::version)
         return 0; // the usage text, the help or the version: nothing of a report
     const settings &s = read.line;
     require(s.badline == want.line.badline && s.sprites == want.line.sprites &&
                 s.blocked == want.line.blocked && s.model == want.line.model,
             "settings read wrongly");
+    if (read.mode == run_mode::code) {
+        require(read.code.source == want.code.source && read.code.at == want.code.at &&
+                    read.code.from_file == want.code.from_file &&
+                    read.code.sweep == want.code.sweep,
+                "the code's options read wrongly");
+        check_code(read);
+        return 0;
+    }
 
     static line_timeline timeline;
     cycle_tallies tallies;
     if (read.mode == run_mode::table) {
-        const std::string table =
-            written([](std::FILE *f, const line_timeline &, const cycle_tallies &,
-                       const settings &rest) { return print_table(f, rest); },
-                    timeline, tallies, s);
+        const std::string table = written([&](std::FILE *f) { return print_table(f, s); });
         check_table(split_lines(table.data(), table.size()), model_of(s.model).cycles);
         return 0;
     }
@@ -267,7 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(chip.cnt_write <= plain.cnt_write && chip.cnt_third <= plain.cnt_third,
             "--blocked added write cycles");
 
-    const std::string report = written(print_report, timeline, tallies, s);
+    const std::string report =
+        written([&](std::FILE *f) { return print_report(f, timeline, tallies, s); });
     check_report(split_lines(report.data(), report.size()), timeline, tallies, s);
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "code/run.h"
+
+#include "timeline/ba.h"
+
+namespace {
+
+// The cycles from c until BA is high in the lines whose BA low is given,
+// line after line alike; the later lines always have a cycle with BA high,
+// as the sprites' windows leave some cycles free.
+int cycles_until_high(const bool *low, int cycles, int c) {
+    int wait = 0;
+    for (; low[c] && wait < cycles; ++wait)
+        c = c == cycles ? 1 : c + 1;
+    return wait;
+}
+
+} // namespace
+
+code_lines lines_of(const settings &s) {
+    code_lines lines = {model_of(s.model).cycles, {}, {}};
+    settings later = s;
+    later.badline = false;
+    for (int c = 1; c <= lines.cycles; ++c) {
+        lines.ba_low[0][c] = ba_low(s, c);
+        lines.ba_low[1][c] = ba_low(later, c);
+    }
+    for (int c = 1; c <= lines.cycles; ++c)
+        lines.wait[1][c] = cycles_until_high(lines.ba_low[1], lines.cycles, c);
+    // In line 0 a wait that reaches the line's end goes on in line 1.
+    for (int c = lines.cycles; c >= 1; --c) {
+        const int from_next = c == lines.cycles ? lines.wait[1][1] : lines.wait[0][c + 1];
+        lines.wait[0][c] = lines.ba_low[0][c] ? 1 + from_next : 0;
+    }
+    return lines;
+}

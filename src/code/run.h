@@ -1,0 +1,95 @@
+// Running a program on the line: the cycle of each of its bus accesses, and
+// the reads that BA holds back.
+#pragma once
+
+#include "code/program.h"
+#include "timeline/timeline.h"
+
+// BA in each cycle of the lines the code runs on: line 0 is the charted
+// line; every later line has the same sprites and model and is no badline,
+// as a badline is followed by lines that are not.
+struct code_lines {
+    int cycles;
+    bool ba_low[2][max_line_cycles + 1]; // line 0, then every later line
+    // How long a read waits from each cycle: the cycles until BA is high,
+    // counted on into the lines after.
+    int wait[2][max_line_cycles + 1];
+};
+
+code_lines lines_of(const settings &s);
+
+struct machine_cycle {
+    long long line;
+    int cycle; // 1 to N
+};
+
+// Where one instruction ran: from the cycle after the access before it to
+// the cycle of its own last access.
+struct instruction_run {
+    machine_cycle first;
+    int last;                       // the cycle, in its own line, of its last access
+    long long cycles;               // from first to last, both counted
+    long long lost;                 // the cycles its reads waited for BA
+    long long stalls[max_accesses]; // before each of its accesses
+};
+
+// Runs the instruction from the cycle at. At each cycle the next access is
+// made, unless it is a read and BA is low: then the CPU waits and the read
+// stays next; writes go on. Afterwards at is the cycle after the last access.
+// Inline, as a sweep runs a whole code once for every start cycle.
+inline instruction_run run_instruction(const code_lines &lines, const instruction &ins,
+                                       machine_cycle &at) {
+    instruction_run run = {at, at.cycle, 0, 0, {}};
+    long long line = at.line;
+    int cycle = at.cycle;
+    const bool *low = lines.ba_low[line > 0];
+    const int *wait = lines.wait[line > 0];
+    auto next_line = [&] {
+        ++line;
+        low = lines.ba_low[1];
+        wait = lines.wait[1];
+    };
+    int a = 0;
+    for (; ins.accesses[a] != '\0'; ++a) {
+        if (ins.accesses[a] == 'R' && low[cycle]) {
+            run.stalls[a] = wait[cycle];
+            run.lost += wait[cycle];
+            for (cycle += wait[cycle]; cycle > lines.cycles; cycle -= lines.cycles)
+                next_line();
+        }
+        run.last = cycle;
+        if (++cycle > lines.cycles) {
+            cycle = 1;
+            next_line();
+        }
+    }
+    run.cycles = a + run.lost;
+    at = {line, cycle};
+    return run;
+}
+
+struct run_totals {
+    long long cycles;
+    long long lost;
+    machine_cycle next; // where the next instruction would start
+};
+
+// Runs the whole program from cycle start of line 0, handing each
+// instruction's run to each(ins, run) when it is given.
+template <typename visit>
+run_totals run_program(const code_lines &lines, const program &p, int start, visit each) {
+    run_totals totals = {
+        0, 0, {0, start}
+    };
+    for (std::size_t i = 0; i < p.count; ++i) {
+        const instruction_run run = run_instruction(lines, p.instructions[i], totals.next);
+        totals.cycles += run.cycles;
+        totals.lost += run.lost;
+        each(p.instructions[i], run);
+    }
+    return totals;
+}
+
+inline run_totals run_program(const code_lines &lines, const program &p, int start) {
+    return run_program(lines, p, start, [](const instruction &, const instruction_run &) {});
+}

@@ -1,0 +1,179 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "code/run.h"
+#include "code_walk.h"
+#include "report/listing.h"
+
+namespace {
+
+struct read_code {
+    program p;
+    explicit read_code(const char *text) {
+        code_error e;
+        EXPECT_TRUE(take_code_text(p, text));
+        EXPECT_TRUE(read_instructions(p, false, e)) << text << ": " << e.reason;
+    }
+    ~read_code() {
+        free_program(p);
+    }
+    read_code(const read_code &) = delete;
+    read_code &operator=(const read_code &) = delete;
+};
+
+template <typename print_fn> std::string printed(print_fn print) {
+    char *out = nullptr;
+    std::size_t length = 0;
+    std::FILE *f = open_memstream(&out, &length);
+    EXPECT_TRUE(print(f));
+    std::fclose(f);
+    std::string text(out, length);
+    std::free(out);
+    return text;
+}
+
+} // namespace
+
+// The cycles of each kind in each mode, with no sprite and no badline, as
+// the CPU's reference tables count them.
+TEST(InstructionSet, TakesTheReferenceCycles) {
+    struct timing {
+        const char *code;
+        long long cycles;
+    };
+    const timing table[] = {
+        {"lda #1",            2},
+        {"lda $12",           3},
+        {"lda $12,x",         4},
+        {"ldx $12,y",         4},
+        {"lda $1234",         4},
+        {"lda $1234,y",       4},
+        {"lda $1234,x cross", 5},
+        {"lda ($12,x)",       6},
+        {"lda ($12),y",       5},
+        {"lda ($12),y cross", 6},
+        {"bit $1234",         4},
+        {"sta $12",           3},
+        {"sta $12,x",         4},
+        {"sta $1234",         4},
+        {"sta $1234,x",       5},
+        {"sta ($12,x)",       6},
+        {"sta ($12),y",       6},
+        {"asl",               2},
+        {"inc $12",           5},
+        {"inc $12,x",         6},
+        {"inc $1234",         6},
+        {"inc $1234,x",       7},
+        {"nop",               2},
+        {"pha",               3},
+        {"pla",               4},
+        {"jsr $1000",         6},
+        {"rts",               6},
+        {"rti",               6},
+        {"brk",               7},
+        {"irq",               7},
+        {"nmi",               7},
+        {"jmp $1000",         3},
+        {"jmp ($1000)",       5},
+        {"bne x",             2},
+        {"bne x taken",       3},
+        {"bne x taken cross", 4},
+    };
+    const code_lines lines = lines_of(settings{});
+    for (const timing &t : table) {
+        const read_code code(t.code);
+        ASSERT_EQ(1u, code.p.count) << t.code;
+        EXPECT_EQ(t.cycles, run_program(lines, code.p, 1).cycles) << t.code;
+    }
+}
+
+// Every mode of every mnemonic has its accesses; the writes come where the
+// CPU makes them.
+TEST(InstructionSet, EveryModeHasItsAccesses) {
+    const char *names[] = {"adc", "and", "bit", "cmp", "cpx", "cpy", "eor", "lda", "ldx", "ldy",
+                           "ora", "sbc", "sta", "stx", "sty", "asl", "lsr", "rol", "ror", "inc",
+                           "dec", "clc", "cld", "cli", "clv", "dex", "dey", "inx", "iny", "nop",
+                           "sec", "sed", "sei", "tax", "tay", "tsx", "txa", "txs", "tya", "pha",
+                           "php", "pla", "plp", "jsr", "rts", "rti", "brk", "irq", "nmi", "jmp",
+                           "bcc", "bcs", "beq", "bmi", "bne", "bpl", "bvc", "bvs"};
+    for (const char *name : names) {
+        const mnemonic *m = find_mnemonic(name, std::strlen(name));
+        ASSERT_NE(nullptr, m) << name;
+        for (int mode = 0; mode <= static_cast<int>(address_mode::rel); ++mode) {
+            const address_mode am = static_cast<address_mode>(mode);
+            if (has_mode(*m, am)) {
+                EXPECT_STRNE("", accesses_of(m->kind, am)) << name << ' ' << mode_name(am);
+            }
+        }
+    }
+    EXPECT_STREQ("RRRRRW", accesses_of(op_kind::write, address_mode::izy));
+    EXPECT_STREQ("RRRRRWW", accesses_of(op_kind::modify, address_mode::abx));
+    EXPECT_STREQ("RRRWWR", accesses_of(op_kind::call, address_mode::abs));
+    EXPECT_STREQ("RRWWWRR", accesses_of(op_kind::interrupt, address_mode::imp));
+    EXPECT_EQ(nullptr, find_mnemonic("lax", 3));
+    EXPECT_EQ(find_mnemonic("lda", 3), find_mnemonic("LdA", 3));
+}
+
+// Over every setting, model and start of a few codes: each stall is a read
+// held back by BA, no write lands where the chart gives the VIC phase 2,
+// and the cycles are the accesses and the stalls.
+TEST(CodeRun, HoldsOverEverySettingAndStart) {
+    const read_code codes[] = {
+        read_code("inc $d020"), read_code("lda #1; sta $d020; sta $d021"),
+        read_code("irq; jsr $1000; rti"),
+        read_code("lda ($12),y cross; pha; pla; bne x taken cross; asl $1234,x")};
+    static line_timeline first, later;
+    for (int m = 0; m < model_count; ++m) {
+        for (bool badline : {false, true}) {
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const settings s = {badline, sprites, false, static_cast<model_id>(m)};
+                cycle_tallies unused;
+                model_line(s, first, unused);
+                model_line(settings{false, sprites, false, s.model}, later, unused);
+                const code_lines lines = lines_of(s);
+                for (const read_code &code : codes) {
+                    for (int start = 1; start <= lines.cycles; ++start) {
+                        long long lost = 0;
+                        const run_totals totals = run_program(
+                            lines, code.p, start,
+                            [&](const instruction &ins, const instruction_run &run) {
+                                const char *problem = walk_problem(lines, first, later, ins, run);
+                                ASSERT_EQ(nullptr, problem) << problem << ' ' << sprites << ' '
+                                                            << badline << ' ' << m << ' ' << start;
+                                lost += run.lost;
+                            });
+                        EXPECT_EQ(lost, totals.lost);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The sweep's line for each start is the total of the listing from it.
+TEST(CodeRun, SweepGivesTheListingsTotals) {
+    const read_code code("lda #1; sta $d020; inc $d021,x; bne x taken");
+    for (int sprites : {0, 1, 5, 0x14, 0x81, 0xff}) {
+        for (bool badline : {false, true}) {
+            const settings s = {badline, sprites};
+            const std::string sweep =
+                printed([&](std::FILE *f) { return print_sweep(f, s, code.p); });
+            std::string want = "start,cycles,lost\n";
+            for (int start = 1; start <= 63; ++start) {
+                const std::string listing =
+                    printed([&](std::FILE *f) { return print_listing(f, s, code.p, start); });
+                long long cycles = -1, lost = -1;
+                const char *total = std::strstr(listing.c_str(), "total: ");
+                ASSERT_NE(nullptr, total);
+                ASSERT_EQ(2, std::sscanf(total, "total: %lld cycles, %lld lost", &cycles, &lost));
+                want += std::to_string(start) + ',' + std::to_string(cycles) + ',' +
+                        std::to_string(lost) + '\n';
+            }
+            EXPECT_EQ(want, sweep) << sprites << ' ' << badline;
+        }
+    }
+}

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The code mode through the built binary: listings and sweeps worked by hand,
+# how the code is read, and every way a code or its options can be wrong.
+# usage: code_test.sh BUSGRAF GOLDEN_DIR
+set -u
+bin=$1
+golden=$2
+# shellcheck source=tests/testlib.sh
+source "$(dirname "$0")/testlib.sh"
+
+# shows LINE ARGS...: busgraf ARGS exits 0, says nothing on stderr, and
+# prints LINE as one of its lines.
+shows() {
+    local want=$1
+    shift
+    run "$@"
+    if [[ $status -ne 0 || -s $scratch/err ]] || ! grep -qxF -- "$want" "$scratch/out"; then
+        fail "busgraf $* does not show '$want' (status $status): $(head -c 300 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
+# refuses WHAT ARGS...: status 255, nothing on stdout, and one line on
+# stderr that starts with "busgraf: " and holds WHAT.
+refuses() {
+    local what=$1
+    shift
+    run "$@"
+    if [[ $status -ne 255 || -s $scratch/out || $(wc -l <"$scratch/err") -ne 1 ]] ||
+        [[ $(head -c 9 "$scratch/err") != "busgraf: " ]] || ! grep -qF -- "$what" "$scratch/err"; then
+        fail "busgraf $* (status $status) should refuse with '$what': $(head -c 300 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
+# usage ARGS...: the usage text alone, and status 255.
+usage() {
+    run "$@"
+    if [[ $status -ne 255 || -s $scratch/err ]] || ! cmp -s "$golden/usage.out" "$scratch/out"; then
+        fail "busgraf $* should give the usage text (status $status)"
+    else
+        pass
+    fi
+}
+
+# The worked examples, and more worked by hand: a stall on an opcode fetch,
+# writes in the three cycles after BA falls, a run over the line's end into
+# a line that is no badline, a taken branch that crosses a page, an
+# interrupt with every sprite on, and the 6567R8.
+run -b -s 1 --at 10 --code 'lda #$01; sta $d020; inc $d021; nop'
+check "the worked listing" cmp -s "$golden/code_worked_example.out" "$scratch/out"
+for line in 51,6,0 52,11,5 56,10,4 60,6,0 start,cycles,lost; do
+    shows "$line" -s 1 --sweep --code 'inc $d020'
+done
+run -s 1 --sweep --code 'inc $d020'
+check_equal "the sweep has a line for each of 63 starts" "$(wc -l <"$scratch/out")" 64
+shows "   0      9    12       4     0  sta \$d020  RRRW" -b --at 9 --code 'sta $d020; nop'
+shows "   0     13    56      44    42  nop        $(printf -- '-%.0s' {1..42})RR" \
+    -b --at 9 --code 'sta $d020; nop'
+shows "   0     12    56      45    43  nop   $(printf -- '-%.0s' {1..43})RR" -b --at 12 --code nop
+shows "   0     53    61       9     2  irq   RRWWW--RR" -s 1 --at 53 --code irq
+shows "   1     13    14       2     0  nop   RR" -b --at 62 --code 'nop;nop;nop;nop;nop;nop;nop;nop'
+shows "total: 16 cycles, 0 lost to the VIC; the next instruction starts in line 1, cycle 15" \
+    -b --at 62 --code 'nop;nop;nop;nop;nop;nop;nop;nop'
+shows "   0     54    62       9     5  bne loop taken cross  R-----RRR" \
+    -s 1 --at 54 --code 'bne loop taken cross'
+shows "   0     50    12      26    19  irq   RRWWW$(printf -- '-%.0s' {1..19})RR" \
+    -s 0xff --at 50 --code irq
+for line in 52,6,0 53,11,5 65,6,0; do
+    shows "$line" --model ntsc -s 1 --sweep --code 'inc $d020'
+done
+shows " model=6567r8 " --model ntsc --at 65 --code nop
+shows "   0     65     1       2     0  nop   RR" --model ntsc --at 65 --code nop
+shows "   0      1     6       6     0  lda (\$12),y cross  RRRRRR" --code 'lda ($12),y cross'
+
+# How the code is read: pieces at ";" and line breaks, blanks around them,
+# labels, letter case, the modes an operand gives.
+code_reads() { # code_reads CODE BUS...: the bus text of each instruction
+    local code=$1
+    shift
+    run --code "$code"
+    local got
+    got=$(awk 'NR > 1 && !/^total/ { print $NF }' "$scratch/out" | tr '\n' ' ')
+    check_equal "busgraf --code '$code'" "$got" "$* "
+}
+code_reads 'lda #1' RR
+code_reads $' \tLDA #1 \r\n\n; ;Nop\t' RR RR
+code_reads 'loop: lda $12; end:' RRR
+code_reads 'lda $12' RRR
+code_reads 'lda $0012' RRRR
+code_reads 'lda 255; lda 0255; lda 256' RRR RRR RRRR
+code_reads 'lda %11111111; lda %011111111' RRR RRRR
+code_reads 'lda $12,X; lda $12,y; ldx $12,Y; lda $1234,x' RRRR RRRR RRRR RRRR
+code_reads 'lda $1234,x cross; lda ($12),y CROSS; lda ($12),y' RRRRR RRRRRR RRRRR
+code_reads 'lda (zp,x); lda (zp),y; jmp (vector); jmp ($1234); jmp $12' RRRRRR RRRRR RRRRR RRRRR RRR
+code_reads 'lda screen+1; lda a; asl a; asl A; asl; inc a' RRRR RRRR RR RR RR RRRRWW
+code_reads 'sta $12; sta $12,x; sta $1234,y; sta ($12,x); sta ($12),y' RRW RRRW RRRRW RRRRRW RRRRRW
+code_reads 'inc $12; inc $12,x; inc $1234; inc $1234,x' RRRWW RRRRWW RRRRWW RRRRRWW
+code_reads 'pha; pla; jsr $1000; rts; rti; brk; nmi' RRW RRRR RRRWWR RRRRRR RRRRRR RRWWWRR RRWWWRR
+code_reads 'bne *-2; beq loop taken; bcc far Cross Taken' RR RRR RRRR
+run --code 'loop:  lda   #$01    ;sta $d020'
+check_equal "the code column holds the words as typed, one blank apart" \
+    "$(sed -n 2,3p "$scratch/out" | cut -c 34-51)" "lda #\$01   RR
+sta \$d020  RRRW"
+
+# A file: a line a piece, ";" starts a comment, and line numbers in errors.
+printf 'start:\n  lda #$01 ; the colour\n\n\tsta $d020\r\n; only a comment\nnop' >"$scratch/code.s"
+run --code-file "$scratch/code.s"
+check_equal "--code-file reads a line a piece" "$(awk 'NR > 1 && !/^total/ { print $NF }' "$scratch/out" |
+    tr '\n' ' ')" "RR RRRW RR "
+run --code-file - <"$scratch/code.s"
+check "--code-file - reads standard input" cmp -s "$scratch/out" <("$bin" --code-file "$scratch/code.s")
+printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
+refuses 'instruction 2, line 3: "lda ($1234),y": ' --code-file "$scratch/bad.s"
+refuses "$scratch/missing.s: No such file or directory" --code-file "$scratch/missing.s"
+refuses "Is a directory" --code-file "$scratch"
+printf 'nop\nlda\0x #1\n' >"$scratch/nul.s"
+refuses 'instruction 2, line 2: "lda\x00x #1": a NUL byte' --code-file "$scratch/nul.s"
+printf '; nothing\n\n  \n' >"$scratch/empty.s"
+refuses "no instruction" --code-file "$scratch/empty.s"
+refuses "no instruction" --code ' ; ;'
+refuses "no instruction" --code ''
+refuses "no instruction" --code 'label:'
+
+# Every error of a code, with the first bad instruction named.
+while IFS='|' read -r code what; do
+    refuses "$what" --code "$code"
+done <<'CASES'
+foo|instruction 1: "foo": an unknown mnemonic
+nop; lda|instruction 2: "lda": an operand is missing
+nop #1|takes no operand
+rts $12|takes no operand
+bne|a branch needs its target
+sta #1|sta has no imm mode
+lda #|"#" needs a value
+stx $1234,y|stx has no aby mode
+ldx $12,x|ldx has no abx mode
+jsr ($1234)|jsr has no ind mode
+lda ($12)|lda has no ind mode
+lda ($12,y)|(V,X), (V),Y or (V)
+lda ($12),x|(V,X), (V),Y or (V)
+lda ($12|(V,X), (V),Y or (V)
+lda ()|(V,X), (V),Y or (V)
+lda ($1234,x)|take a zero-page address
+lda ($0012),y|take a zero-page address
+lda ,x|V holds no
+lda $12,x,y|V holds no
+lda $12,z|V holds no
+lda $|a bad number
+lda $12345|a bad number
+lda $1g|a bad number
+lda %|a bad number
+lda %2|a bad number
+lda %11111111111111111|a bad number
+lda 65536|a bad number
+lda 12ab|a bad number
+lda $12 fast|a flag is "taken" or "cross"
+lda $1234,x cross cross|a flag is given twice
+bne x taken taken|a flag is given twice
+lda #1 taken|"taken" is only for a branch
+lda $1234,x taken|"taken" is only for a branch
+lda $12,x cross|"cross" is only for
+sta $1234,x cross|"cross" is only for
+bne x cross|"cross" is only for
+lda $1234 cross taken cross|a flag is given twice
+CASES
+
+# --at and the combinations of the options.
+refuses "--at 64: not a cycle from 1 to 63" --at 64 --code nop
+refuses "--at 0: not a cycle from 1 to 63" --at 0 --code nop
+refuses "not a cycle from 1 to 65" --model ntsc --at 66 --code nop
+refuses "--at +5:" --at +5 --code nop
+refuses "--at  5:" --at ' 5' --code nop
+refuses '--at \x1b[31m:' --at $'\e[31m' --code nop
+refuses "--at 99999999999999999999:" --at 99999999999999999999 --code nop
+shows "   0     64     1       2     0  nop   RR" --model ntsc-old --at 064 --code nop
+refuses "--at 70" --at 70 --code-file "$scratch/missing.s"
+refuses "missing.s" --code-file "$scratch/missing.s" --code foo --code-file "$scratch/missing.s"
+shows "   0      1     2       2     0  nop   RR" --code-file "$scratch/missing.s" --code nop
+for args in "--code" "--code-file" "--at" "--code nop --at" "--at 5" "--sweep" "--sweep --at 5 --code nop" \
+    "--code nop --table" "--table --code nop" "--code nop --blocked" "--code-file - --blocked" \
+    "--code nop -x" "--Code nop" "--code=nop" "--sweep --sweep"; do
+    read -ra a <<<"$args"
+    usage "${a[@]}"
+done
+shows "start,cycles,lost" --sweep --sweep --code nop
+refuses 'instruction 1: "-b": an unknown mnemonic' --code nop --code -b
+
+# Odd input: bytes that are not UTF-8, a 128 KiB argument, a 1 MiB line.
+shows "   0      1     4       4     0  lda "$'\xff\xfe'"  RRRR" --code $'lda \xff\xfe'
+refuses 'an unknown mnemonic' --code $'\xc3\x28 #1'
+long=$(printf 'nop;%.0s' {1..32767})
+run --code "$long"
+check_equal "a 128 KiB argument lists every instruction" "$(wc -l <"$scratch/out")" 32769
+head -c 1048576 /dev/zero | tr '\0' 'x' | sed 's/^/lda /' >"$scratch/wide.s"
+run --code-file "$scratch/wide.s"
+check_equal "a 1 MiB line is one instruction, listed whole" "$status $(sed -n 2p "$scratch/out" | wc -c)" \
+    "0 1048620"
+head -c 1048576 /dev/zero | tr '\0' 'x' >"$scratch/wide.s"
+refuses '"xxxxxxxx' --code-file "$scratch/wide.s"
+check "a long text is cut in the diagnostic" eval '[[ $(wc -c <"$scratch/err") -lt 200 ]]'
+finish code
