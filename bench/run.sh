@@ -16,6 +16,11 @@ charts=("-b -s 0xff" "--blocked -b -s 0xff" "--blocked -s 5"
         "--model ntsc-old -b -s 0xff" "--model ntsc-old --blocked -s 0x14")
 # The tables, held to 25 times the instructions of the first chart.
 tables=("--table" "--table --blocked" "--table --blocked --model ntsc")
+# A fixed code of 1,000 instructions, every kind of them, on the busiest
+# line: its listing held to 25 times the first chart's instructions, its
+# sweep to 50 times.
+code_lines=('lda #$01' 'sta $d020' 'inc $d021,x' 'lda ($fb),y cross' 'jsr $1000' 'rts'
+            'bne loop taken' 'pha' 'pla' 'irq')
 
 for tool in valgrind strace readelf cc; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
@@ -76,6 +81,18 @@ for line in "${tables[@]}"; do
     ir=$(ratio "$ib" "$chart_ib")
     printf '  busgraf %-42s instructions %8d  ratio %s (%s); writes: %s\n' \
         "$line" "$ib" "$ir" "$(verdict "$ir" 25)" "$(writes "${args[@]}")"
+done
+
+for ((i = 0; i < 100; i++)); do printf '%s\n' "${code_lines[@]}"; done >"$work/code.s"
+echo "A code of 1,000 instructions (busgraf -b -s 0xff --code-file) against one chart"
+for mode in "listing 25" "--sweep 50"; do
+    read -r what target <<<"$mode"
+    args=(-b -s 0xff --code-file "$work/code.s")
+    [[ $what == --sweep ]] && args+=(--sweep)
+    ib=$(instructions "$bin" "${args[@]}")
+    ir=$(ratio "$ib" "$chart_ib")
+    printf '  %-50s instructions %8d  ratio %s (target %s: %s)\n' \
+        "${what#--}" "$ib" "$ir" "$target" "$(verdict "$ir" "$target")"
 done
 
 read -ra args <<<"${charts[0]}"

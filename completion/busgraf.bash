@@ -1,23 +1,31 @@
 # bash completion for busgraf: its options, the model names after --model,
-# and nothing where a sprite value is due.
+# file names after --code-file, and nothing where a sprite value, a code or
+# a cycle is due.
 
 _busgraf() {
     local i due=
     for ((i = 1; i < COMP_CWORD; i++)); do
         if [[ -n $due ]]; then
             due=
-        elif [[ ${COMP_WORDS[i]} == -s || ${COMP_WORDS[i]} == --sprites ]]; then
-            due=value
-        elif [[ ${COMP_WORDS[i]} == --model ]]; then
-            due=model
+        else
+            case ${COMP_WORDS[i]} in
+                -s | --sprites | --code | --at) due=value ;;
+                --model) due=model ;;
+                --code-file) due=path ;;
+            esac
         fi
     done
     COMPREPLY=()
     local words
     case $due in
         value) return 0 ;;
+        path)
+            mapfile -t COMPREPLY < <(compgen -f -- "${COMP_WORDS[COMP_CWORD]}")
+            compopt -o filenames 2>/dev/null
+            return 0
+            ;;
         model) words=$'6569\n8565\npal\n6567r8\n8562\nntsc\n6567r56a\nntsc-old' ;;
-        *) words=$'-b\n--badline\n-s\n--sprites\n--blocked\n--model\n--table\n--help\n--version' ;;
+        *) words=$'-b\n--badline\n-s\n--sprites\n--blocked\n--model\n--table\n--code\n--code-file\n--at\n--sweep\n--help\n--version' ;;
     esac
     mapfile -t COMPREPLY < <(IFS=$'\n' compgen -W "$words" -- "${COMP_WORDS[COMP_CWORD]}")
 }
