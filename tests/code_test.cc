@@ -154,26 +154,30 @@ TEST(CodeRun, HoldsOverEverySettingAndStart) {
     }
 }
 
-// The sweep's line for each start is the total of the listing from it.
+// The sweep's line for each start is the total of the listing from it, over
+// every setting and model.
 TEST(CodeRun, SweepGivesTheListingsTotals) {
     const read_code code("lda #1; sta $d020; inc $d021,x; bne x taken");
-    for (int sprites : {0, 1, 5, 0x14, 0x81, 0xff}) {
+    for (int m = 0; m < model_count; ++m) {
         for (bool badline : {false, true}) {
-            const settings s = {badline, sprites};
-            const std::string sweep =
-                printed([&](std::FILE *f) { return print_sweep(f, s, code.p); });
-            std::string want = "start,cycles,lost\n";
-            for (int start = 1; start <= 63; ++start) {
-                const std::string listing =
-                    printed([&](std::FILE *f) { return print_listing(f, s, code.p, start); });
-                long long cycles = -1, lost = -1;
-                const char *total = std::strstr(listing.c_str(), "total: ");
-                ASSERT_NE(nullptr, total);
-                ASSERT_EQ(2, std::sscanf(total, "total: %lld cycles, %lld lost", &cycles, &lost));
-                want += std::to_string(start) + ',' + std::to_string(cycles) + ',' +
-                        std::to_string(lost) + '\n';
+            for (int sprites = 0; sprites < 256; ++sprites) {
+                const settings s = {badline, sprites, false, static_cast<model_id>(m)};
+                const std::string sweep =
+                    printed([&](std::FILE *f) { return print_sweep(f, s, code.p); });
+                std::string want = "start,cycles,lost\n";
+                for (int start = 1; start <= models[m].cycles; ++start) {
+                    const std::string listing =
+                        printed([&](std::FILE *f) { return print_listing(f, s, code.p, start); });
+                    long long cycles = -1, lost = -1;
+                    const char *total = std::strstr(listing.c_str(), "total: ");
+                    ASSERT_NE(nullptr, total);
+                    ASSERT_EQ(2,
+                              std::sscanf(total, "total: %lld cycles, %lld lost", &cycles, &lost));
+                    want += std::to_string(start) + ',' + std::to_string(cycles) + ',' +
+                            std::to_string(lost) + '\n';
+                }
+                ASSERT_EQ(want, sweep) << sprites << ' ' << badline << ' ' << m;
             }
-            EXPECT_EQ(want, sweep) << sprites << ' ' << badline;
         }
     }
 }
