@@ -47,9 +47,10 @@ template <typename fill_fn> void add_parts(line_buffer &line, std::size_t n, fil
 }
 
 void add(line_buffer &line, const char *text, std::size_t n) {
-    add_parts(line, n, [&text](char *to, std::size_t part) {
-        std::memcpy(to, text, part);
-        text += part;
+    std::size_t done = 0;
+    add_parts(line, n, [text, &done](char *to, std::size_t part) {
+        std::memcpy(to, text + done, part);
+        done += part;
     });
 }
 
