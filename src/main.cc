@@ -149,7 +149,7 @@ static int run_code(const command &c) {
     if (!loaded) {
         const int reason = errno;
         free_program(p);
-        return bad_code(c.code.from_file ? "--code-file " : "--code: ",
+        return bad_code(c.code.from_file ? "--code-file " : "--code",
                         c.code.from_file ? c.code.source : "", std::strerror(reason));
     }
     code_error e;
