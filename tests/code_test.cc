@@ -7,6 +7,7 @@
 
 #include "code/run.h"
 #include "code_walk.h"
+#include "printed.h"
 #include "report/listing.h"
 
 namespace {
@@ -25,15 +26,11 @@ struct read_code {
     read_code &operator=(const read_code &) = delete;
 };
 
-template <typename print_fn> std::string printed(print_fn print) {
-    char *out = nullptr;
-    std::size_t length = 0;
-    std::FILE *f = open_memstream(&out, &length);
-    EXPECT_TRUE(print(f));
-    std::fclose(f);
-    std::string text(out, length);
-    std::free(out);
-    return text;
+// What print writes, which must be all of it.
+template <typename print_fn> std::string text_of(print_fn print) {
+    const printout p = printed(print);
+    EXPECT_TRUE(p.whole);
+    return p.text;
 }
 
 } // namespace
@@ -163,11 +160,11 @@ TEST(CodeRun, SweepGivesTheListingsTotals) {
             for (int sprites = 0; sprites < 256; ++sprites) {
                 const settings s = {badline, sprites, false, static_cast<model_id>(m)};
                 const std::string sweep =
-                    printed([&](std::FILE *f) { return print_sweep(f, s, code.p); });
+                    text_of([&](std::FILE *f) { return print_sweep(f, s, code.p); });
                 std::string want = "start,cycles,lost\n";
                 for (int start = 1; start <= models[m].cycles; ++start) {
                     const std::string listing =
-                        printed([&](std::FILE *f) { return print_listing(f, s, code.p, start); });
+                        text_of([&](std::FILE *f) { return print_listing(f, s, code.p, start); });
                     long long cycles = -1, lost = -1;
                     const char *total = std::strstr(listing.c_str(), "total: ");
                     ASSERT_NE(nullptr, total);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "printed.h"
 #include "report/number.h"
 
 namespace {
@@ -24,13 +25,9 @@ std::vector<std::string> lines_of(const std::string &report) {
 
 std::vector<std::string> report_lines(const line_timeline &t, const cycle_tallies &tallies,
                                       const settings &s) {
-    std::FILE *f = std::tmpfile();
-    EXPECT_TRUE(print_report(f, t, tallies, s));
-    std::string out(8192, '\0');
-    std::rewind(f);
-    out.resize(std::fread(&out[0], 1, out.size(), f));
-    std::fclose(f);
-    return lines_of(out);
+    const printout p = printed([&](std::FILE *f) { return print_report(f, t, tallies, s); });
+    EXPECT_TRUE(p.whole);
+    return lines_of(p.text);
 }
 
 struct blank_line {
@@ -187,32 +184,18 @@ TEST(Report, SaysWhenTheStreamRefusesIt) {
     std::fclose(f);
 }
 
-namespace {
-
-template <typename put_fn> std::string printed(put_fn put) {
-    std::FILE *f = std::tmpfile();
-    put(f);
-    std::string out(64, '\0');
-    std::rewind(f);
-    out.resize(std::fread(&out[0], 1, out.size(), f));
-    std::fclose(f);
-    return out;
-}
-
-} // namespace
-
 // The report's numbers print as printf's conversions would.
 TEST(Report, NumbersPrintAsPrintfWould) {
     char want[64];
     for (long long v :
          {0LL, 1LL, 9LL, 10LL, 63LL, 100LL, -1LL, -10LL, 4LL * INT32_MIN, LLONG_MAX, LLONG_MIN}) {
         std::snprintf(want, sizeof want, "%2lld", v);
-        EXPECT_EQ(want, printed([v](std::FILE *f) { put_decimal(f, v, 2); }));
+        EXPECT_EQ(want, printed([v](std::FILE *f) { return put_decimal(f, v, 2), true; }).text);
         std::snprintf(want, sizeof want, "%lld", v);
-        EXPECT_EQ(want, printed([v](std::FILE *f) { put_decimal(f, v); }));
+        EXPECT_EQ(want, printed([v](std::FILE *f) { return put_decimal(f, v), true; }).text);
     }
     for (std::uint32_t v : {0u, 1u, 0xfu, 0x10u, 0xffu, 0x100u, 0x80000000u, 0xffffffffu}) {
         std::snprintf(want, sizeof want, "%02x", v);
-        EXPECT_EQ(want, printed([v](std::FILE *f) { put_hex(f, v); }));
+        EXPECT_EQ(want, printed([v](std::FILE *f) { return put_hex(f, v), true; }).text);
     }
 }

@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "printed.h"
+
 namespace {
 
 std::string table_of(const settings &rest) {
-    std::FILE *f = std::tmpfile();
-    EXPECT_TRUE(print_table(f, rest));
-    std::string out(16384, '\0');
-    std::rewind(f);
-    out.resize(std::fread(&out[0], 1, out.size(), f));
-    std::fclose(f);
-    return out;
+    const printout p = printed([&rest](std::FILE *f) { return print_table(f, rest); });
+    EXPECT_TRUE(p.whole);
+    return p.text;
 }
 
 std::string csv_line(const settings &s, const cycle_tallies &t) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../code_walk.h"
+#include "../printed.h"
 #include "args.h"
 #include "code/run.h"
 #include "report/listing.h"
@@ -222,17 +223,11 @@ void check_table(const std::vector<std::string> &lines, int cycles) {
     }
 }
 
-// What print writes, into memory.
+// What print writes, which must be all of it.
 template <typename print_fn> std::string written(print_fn print) {
-    char *out = nullptr;
-    std::size_t length = 0;
-    std::FILE *f = open_memstream(&out, &length);
-    require(f != nullptr, "no memory stream");
-    require(print(f), "the output was not written whole");
-    std::fclose(f);
-    std::string text(out, length);
-    std::free(out);
-    return text;
+    const printout p = printed(print);
+    require(p.whole, "the output was not written whole");
+    return p.text;
 }
 
 // Where the code's accesses land, walked again cycle by cycle: a stall only
