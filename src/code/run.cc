@@ -10,7 +10,7 @@ namespace {
 int cycles_until_high(const bool *low, int cycles, int c) {
     int wait = 0;
     for (; low[c] && wait < cycles; ++wait)
-        c = c == cycles ? 1 : c + 1;
+        c = around(c + 1, cycles);
     return wait;
 }
 

@@ -44,24 +44,23 @@ inline instruction_run run_instruction(const code_lines &lines, const instructio
     int cycle = at.cycle;
     const bool *low = lines.ba_low[line > 0];
     const int *wait = lines.wait[line > 0];
-    auto next_line = [&] {
-        ++line;
-        low = lines.ba_low[1];
-        wait = lines.wait[1];
+    // Moves on n cycles, into the lines after as far as they reach.
+    auto pass = [&](int n) {
+        for (cycle += n; cycle > lines.cycles; cycle -= lines.cycles) {
+            ++line;
+            low = lines.ba_low[1];
+            wait = lines.wait[1];
+        }
     };
     int a = 0;
     for (; ins.accesses[a] != '\0'; ++a) {
         if (ins.accesses[a] == 'R' && low[cycle]) {
             run.stalls[a] = wait[cycle];
             run.lost += wait[cycle];
-            for (cycle += wait[cycle]; cycle > lines.cycles; cycle -= lines.cycles)
-                next_line();
+            pass(wait[cycle]);
         }
         run.last = cycle;
-        if (++cycle > lines.cycles) {
-            cycle = 1;
-            next_line();
-        }
+        pass(1);
     }
     run.cycles = a + run.lost;
     at = {line, cycle};
