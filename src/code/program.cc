@@ -307,7 +307,11 @@ bool read_piece(program &p, char *at, std::size_t length, long line, code_error 
     const span text = join_words(at, length);
     if (text.length == 0)
         return true;
-    error = {p.count + 1, line, text.at, text.length, {}};
+    // Where an error would be; its reason is written only when there is one.
+    error.instruction = p.count + 1;
+    error.line = line;
+    error.text = text.at;
+    error.length = text.length;
     if (std::memchr(text.at, '\0', text.length) != nullptr)
         return fail(error.reason, "a NUL byte");
     instruction ins = {static_cast<std::size_t>(text.at - p.text), text.length, line, {}};
