@@ -1,6 +1,7 @@
 #include "code/instruction_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 
@@ -100,9 +101,8 @@ const mnemonic *find_mnemonic(const char *name, std::size_t length) {
     if (length != 3)
         return nullptr;
     char lower[4] = {};
-    for (std::size_t i = 0; i < 3; ++i)
-        lower[i] =
-            name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    for (std::size_t i = 0; i < 3; ++i) // in the C locale, which the tool never leaves
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     const mnemonic *found =
         std::find_if(std::begin(mnemonics), std::end(mnemonics),
                      [&lower](const mnemonic &m) { return std::memcmp(m.name, lower, 4) == 0; });

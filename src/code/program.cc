@@ -1,5 +1,6 @@
 #include "code/program.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,9 @@ bool is_word_gap(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The tool never sets a locale, so this is the C locale's: A to Z alone.
 char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 bool is(span s, const char *word) {
