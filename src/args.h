@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 enum class run_mode { chart, table, code, help, version, usage };
 

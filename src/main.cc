@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "args.h"
-#include "code/program.h"
+#include "asm/assembler.h"
 #include "report/listing.h"
 #include "report/report.h"
 #include "report/table.h"
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 [[noreturn]] static void usage();
 static bool print_help();
@@ -129,9 +129,15 @@ static int bad_instruction(const code_error &e) {
     if (e.line > 0)
         std::fprintf(stderr, ", line %ld", e.line);
     std::fputs(": \"", stderr);
-    put_typed(e.text, e.length);
-    std::fprintf(stderr, "\": %s\n", e.reason);
+    put_typed(e.typed.data(), e.typed.size());
+    std::fprintf(stderr, "\": %s\n", e.reason.c_str());
     return 255;
+}
+
+// The folder a file's .binary paths are found from: the file's own.
+static text folder_of(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash == nullptr ? text() : text(path, slash == path ? 1 : slash - path);
 }
 
 // The code is read whole, and checked, before anything is printed.
@@ -143,26 +149,24 @@ static int run_code(const command &c) {
         std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
         return bad_code("--at ", c.code.at, range);
     }
+    text source;
+    if (!c.code.from_file)
+        source = c.code.source;
+    else if (!read_file(c.code.source, source))
+        return bad_code("--code-file ", c.code.source, std::strerror(errno));
     program p;
-    const bool loaded =
-        c.code.from_file ? load_code_file(p, c.code.source) : take_code_text(p, c.code.source);
-    if (!loaded) {
-        const int reason = errno;
-        free_program(p);
-        return bad_code(c.code.from_file ? "--code-file " : "--code",
-                        c.code.from_file ? c.code.source : "", std::strerror(reason));
-    }
     code_error e;
-    int status = 255;
-    if (!read_instructions(p, c.code.from_file, e))
-        bad_instruction(e);
-    else if (p.count == 0)
+    const bool from_stdin = std::strcmp(c.code.source, "-") == 0;
+    if (!assemble(source, c.code.from_file,
+                  c.code.from_file && !from_stdin ? folder_of(c.code.source) : text(),
+                  purpose::trace, p, e))
+        return bad_instruction(e);
+    if (p.instructions.empty()) {
         std::fputs("busgraf: the code holds no instruction\n", stderr);
-    else
-        status = close_stdout(c.code.sweep ? print_sweep(stdout, c.line, p)
-                                           : print_listing(stdout, c.line, p, start));
-    free_program(p);
-    return status;
+        return 255;
+    }
+    return close_stdout(c.code.sweep ? print_sweep(stdout, c.line, p)
+                                     : print_listing(stdout, c.line, p, start));
 }
 
 static bool print_version() {

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "code/run.h"
+#include "asm/assembler.h"
 #include "code_walk.h"
+#include "cpu/trace.h"
 #include "printed.h"
 #include "report/listing.h"
 
@@ -14,16 +15,11 @@ namespace {
 
 struct read_code {
     program p;
-    explicit read_code(const char *text) {
+    explicit read_code(const char *source) {
         code_error e;
-        EXPECT_TRUE(take_code_text(p, text));
-        EXPECT_TRUE(read_instructions(p, false, e)) << text << ": " << e.reason;
+        EXPECT_TRUE(assemble(source, false, text(), purpose::trace, p, e))
+            << source << ": " << e.reason.c_str();
     }
-    ~read_code() {
-        free_program(p);
-    }
-    read_code(const read_code &) = delete;
-    read_code &operator=(const read_code &) = delete;
 };
 
 // What print writes, which must be all of it.
@@ -83,36 +79,49 @@ TEST(InstructionSet, TakesTheReferenceCycles) {
     const code_lines lines = lines_of(settings{});
     for (const timing &t : table) {
         const read_code code(t.code);
-        ASSERT_EQ(1u, code.p.count) << t.code;
+        ASSERT_EQ(1u, code.p.instructions.size()) << t.code;
         EXPECT_EQ(t.cycles, run_program(lines, code.p, 1).cycles) << t.code;
     }
 }
 
-// Every mode of every mnemonic has its accesses; the writes come where the
-// CPU makes them.
-TEST(InstructionSet, EveryModeHasItsAccesses) {
-    const char *names[] = {"adc", "and", "bit", "cmp", "cpx", "cpy", "eor", "lda", "ldx", "ldy",
-                           "ora", "sbc", "sta", "stx", "sty", "asl", "lsr", "rol", "ror", "inc",
-                           "dec", "clc", "cld", "cli", "clv", "dex", "dey", "inx", "iny", "nop",
-                           "sec", "sed", "sei", "tax", "tay", "tsx", "txa", "txs", "tya", "pha",
-                           "php", "pla", "plp", "jsr", "rts", "rti", "brk", "irq", "nmi", "jmp",
-                           "bcc", "bcs", "beq", "bmi", "bne", "bpl", "bvc", "bvs"};
-    for (const char *name : names) {
-        const mnemonic *m = find_mnemonic(name, std::strlen(name));
-        ASSERT_NE(nullptr, m) << name;
-        for (int mode = 0; mode <= static_cast<int>(address_mode::rel); ++mode) {
-            const address_mode am = static_cast<address_mode>(mode);
-            if (has_mode(*m, am)) {
-                EXPECT_STRNE("", accesses_of(m->kind, am)) << name << ' ' << mode_name(am);
-            }
-        }
+// Every opcode has the accesses of its kind in its mode, but JAM, which
+// makes none; the assembler writes the documented opcode where there is one.
+TEST(InstructionSet, EveryOpcodeHasItsAccesses) {
+    for (int b = 0; b < 256; ++b) {
+        const opcode &o = opcode_of(static_cast<std::uint8_t>(b));
+        const op_kind kind = info_of(o.mnemonic).kind;
+        if (kind == op_kind::jam)
+            EXPECT_STREQ("", accesses_of(kind, o.mode)) << b;
+        else
+            EXPECT_STRNE("", accesses_of(kind, o.mode)) << b;
     }
-    EXPECT_STREQ("RRRRRW", accesses_of(op_kind::write, address_mode::izy));
-    EXPECT_STREQ("RRRRRWW", accesses_of(op_kind::modify, address_mode::abx));
-    EXPECT_STREQ("RRRWWR", accesses_of(op_kind::call, address_mode::abs));
-    EXPECT_STREQ("RRWWWRR", accesses_of(op_kind::interrupt, address_mode::imp));
-    EXPECT_EQ(nullptr, find_mnemonic("lax", 3));
-    EXPECT_EQ(find_mnemonic("lda", 3), find_mnemonic("LdA", 3));
+    const struct {
+        const char *name;
+        address_mode mode;
+        int byte;
+    } encodings[] = {
+        {"nop", address_mode::imp, 0xea},
+        {"sbc", address_mode::imm, 0xe9},
+        {"anc", address_mode::imm, 0x0b},
+        {"nop", address_mode::imm, 0x80},
+        {"nop", address_mode::zp,  0x04},
+        {"nop", address_mode::zpx, 0x14},
+        {"nop", address_mode::abx, 0x1c},
+        {"jam", address_mode::imp, 0x02},
+        {"lax", address_mode::imm, 0xab},
+        {"lda", address_mode::izx, 0xa1},
+    };
+    for (const auto &e : encodings) {
+        mnemonic_id m;
+        std::uint8_t byte = 0;
+        ASSERT_TRUE(find_mnemonic(e.name, m)) << e.name;
+        ASSERT_TRUE(encode(m, e.mode, byte)) << e.name;
+        EXPECT_EQ(e.byte, byte) << e.name << ' ' << mode_name(e.mode);
+    }
+    mnemonic_id a, b;
+    EXPECT_TRUE(find_mnemonic("LdA", a) && find_mnemonic("lda", b) && a == b);
+    EXPECT_TRUE(find_mnemonic("ISB", a) && find_mnemonic("isc", b) && a == b);
+    EXPECT_FALSE(find_mnemonic("ldaa", a));
 }
 
 // Over every setting, model and start of a few codes: each stall is a read

@@ -2,7 +2,7 @@
 // by cycle against BA and the chart of the line.
 #pragma once
 
-#include "code/run.h"
+#include "cpu/trace.h"
 
 // What is wrong with the run, or null: a stall anywhere but on a read while
 // BA is low, a read made while BA is low, a write where the chart gives the

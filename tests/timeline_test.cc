@@ -1,4 +1,4 @@
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "timeline/first_phase.h"
-#include "timeline/second_phase.h"
+#include "vic/first_phase.h"
+#include "vic/second_phase.h"
 
 namespace {
 

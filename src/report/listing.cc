@@ -1,8 +1,9 @@
 #include "report/listing.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "code/run.h"
+#include "cpu/trace.h"
 #include "report/number.h"
 #include "report/report.h"
 
@@ -72,9 +73,8 @@ void add_decimal(line_buffer &line, long long value, int width) {
 // The width of the code column: its longest text, and at least the header's.
 std::size_t code_width(const program &p) {
     std::size_t width = 4;
-    for (std::size_t i = 0; i < p.count; ++i)
-        if (p.instructions[i].text_length > width)
-            width = p.instructions[i].text_length;
+    for (const instruction &ins : p.instructions)
+        width = std::max(width, ins.code.size());
     return width;
 }
 
@@ -85,8 +85,8 @@ void add_code(line_buffer &line, const char *text, std::size_t length, std::size
 }
 
 // "%4d  %5d  %4d  %6d  %4d  %-*s  %s"
-void put_row(std::FILE *stream, const program &p, const instruction &ins,
-             const instruction_run &run, std::size_t width) {
+void put_row(std::FILE *stream, const instruction &ins, const instruction_run &run,
+             std::size_t width) {
     const long long fields[] = {run.first.line, run.first.cycle, run.last, run.cycles, run.lost};
     const int widths[] = {4, 5, 4, 6, 4};
     line_buffer line = line_for(stream);
@@ -94,7 +94,7 @@ void put_row(std::FILE *stream, const program &p, const instruction &ins,
         add_decimal(line, fields[f], widths[f]);
         add(line, "  ");
     }
-    add_code(line, p.text + ins.text_at, ins.text_length, width);
+    add_code(line, ins.code.data(), ins.code.size(), width);
     for (int a = 0; ins.accesses[a] != '\0'; ++a) {
         add_repeated(line, '-', static_cast<std::size_t>(run.stalls[a]));
         add(line, ins.accesses + a, 1);
@@ -131,11 +131,10 @@ bool print_listing(std::FILE *stream, const settings &s, const program &p, int s
     const std::size_t width = code_width(p);
     print_settings_line(stream, s);
     put_header(stream, width);
-    const run_totals totals =
-        run_program(lines_of(s), p, start,
-                    [stream, &p, width](const instruction &ins, const instruction_run &run) {
-                        put_row(stream, p, ins, run, width);
-                    });
+    const run_totals totals = run_program(
+        lines_of(s), p, start, [stream, width](const instruction &ins, const instruction_run &run) {
+            put_row(stream, ins, run, width);
+        });
     put_totals(stream, totals);
     return std::ferror(stream) == 0;
 }

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "code/program.h"
-#include "timeline/timeline.h"
+#include "cpu/program.h"
+#include "vic/timeline.h"
 
 // The settings line as the chart prints it, a header, a line for each
 // instruction (its line and first cycle, the cycle of its last access, its

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 // Writes the whole report to the stream. Returns false when the stream has
 // refused a write.

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "report/number.h"
-#include "timeline/second_phase.h"
+#include "vic/second_phase.h"
 
 bool print_table(std::FILE *stream, const settings &rest) {
     std::fputs("badline,sprites,cpu,write,third,vic,blocked\n", stream);

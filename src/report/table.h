@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 // Models each badline and sprite setting in turn, with the rest of the
 // settings as given, and writes one CSV line for each. Returns false when

@@ -12,11 +12,12 @@
 #include "../code_walk.h"
 #include "../printed.h"
 #include "args.h"
-#include "code/run.h"
+#include "asm/assembler.h"
+#include "cpu/trace.h"
 #include "report/listing.h"
 #include "report/report.h"
 #include "report/table.h"
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 namespace {
 
@@ -257,7 +258,8 @@ void check_run(const command &c, const program &p, int start) {
     const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
     const std::size_t settings_line =
         c.line.badline || c.line.sprites != 0 || c.line.model != model_id::vic_6569;
-    require(rows.size() == settings_line + 2 + p.count, "the listing has the wrong lines");
+    require(rows.size() == settings_line + 2 + p.instructions.size(),
+            "the listing has the wrong lines");
     require(rows.back() + "\n" == want, "the listing's totals differ from the run");
     std::snprintf(want, sizeof want, "\n%d,%lld,%lld\n", start, totals.cycles, totals.lost);
     const std::string sweep = written([&](std::FILE *f) { return print_sweep(f, c.line, p); });
@@ -268,13 +270,11 @@ void check_code(const command &c) {
     if (c.code.from_file)
         return; // the inputs name no files to read
     program p;
-    require(take_code_text(p, c.code.source), "no memory for the code");
     code_error e;
     int start = 1;
-    if (read_instructions(p, false, e) && p.count > 0 &&
+    if (assemble(c.code.source, false, text(), purpose::trace, p, e) && !p.instructions.empty() &&
         (!c.code.at || read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
         check_run(c, p, start);
-    free_program(p);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The first-phase rule: which VIC access the first half of each cycle shows.
 #pragma once
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 // The mark of phase 1 of cycle c, 1 to N: a sprite's pointer fetch in its
 // pointer cycle, enabled or not; in the cycle after it the sprite's middle

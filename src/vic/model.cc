@@ -1,4 +1,4 @@
-#include "timeline/model.h"
+#include "vic/model.h"
 
 #include <cstring>
 

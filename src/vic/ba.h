@@ -2,7 +2,7 @@
 // sprites' windows and a badline's.
 #pragma once
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 // An enabled sprite holds BA low from three cycles before its pointer cycle P
 // to the cycle after it, P - 3 to P + 1, counted around the line: the VIC

@@ -1,6 +1,6 @@
-#include "code/run.h"
+#include "cpu/trace.h"
 
-#include "timeline/ba.h"
+#include "vic/ba.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// Running a program on the line: the cycle of each of its bus accesses, and
-// the reads that BA holds back.
+// The trace: a program's instructions as written, run on the line: the
+// cycle of each of their bus accesses, and the reads that BA holds back.
 #pragma once
 
-#include "code/program.h"
-#include "timeline/timeline.h"
+#include "cpu/program.h"
+#include "vic/timeline.h"
 
 // BA in each cycle of the lines the code runs on: line 0 is the charted
 // line; every later line has the same sprites and model and is no badline,
@@ -80,11 +80,11 @@ run_totals run_program(const code_lines &lines, const program &p, int start, vis
     run_totals totals = {
         0, 0, {0, start}
     };
-    for (std::size_t i = 0; i < p.count; ++i) {
-        const instruction_run run = run_instruction(lines, p.instructions[i], totals.next);
+    for (const instruction &ins : p.instructions) {
+        const instruction_run run = run_instruction(lines, ins, totals.next);
         totals.cycles += run.cycles;
         totals.lost += run.lost;
-        each(p.instructions[i], run);
+        each(ins, run);
     }
     return totals;
 }

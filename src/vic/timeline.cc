@@ -1,9 +1,9 @@
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 #include <cstring>
 
-#include "timeline/first_phase.h"
-#include "timeline/second_phase.h"
+#include "vic/first_phase.h"
+#include "vic/second_phase.h"
 
 void clear_timeline(line_timeline &timeline, cycle_tallies &tallies, model_id model) {
     const std::size_t slots = slots_of(model_of(model).cycles);

@@ -1,6 +1,6 @@
-#include "timeline/second_phase.h"
+#include "vic/second_phase.h"
 
-#include "timeline/ba.h"
+#include "vic/ba.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // each cycle, and the tally of who had it.
 #pragma once
 
-#include "timeline/timeline.h"
+#include "vic/timeline.h"
 
 // The mark of phase 2 of cycle c, 1 to N. In an enabled sprite's window,
 // P - 3 to P + 1, the marks are "W", "W", "w", "s", "s"; where windows

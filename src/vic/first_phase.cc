@@ -1,4 +1,4 @@
-#include "timeline/first_phase.h"
+#include "vic/first_phase.h"
 
 // The cases never meet: the sprites' cycles lie outside the refresh and "g"
 // runs on every model.

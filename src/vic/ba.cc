@@ -1,4 +1,4 @@
-#include "timeline/ba.h"
+#include "vic/ba.h"
 
 bool ba_low(const settings &s, int c) {
     const chip_model &m = model_of(s.model);

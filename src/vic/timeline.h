@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "timeline/model.h"
+#include "vic/model.h"
 
 // What the user asks about: a badline or not, which sprites are enabled,
 // whether to show what BA blocks, and which chip.

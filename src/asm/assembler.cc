@@ -1,0 +1,1028 @@
+#include "asm/assembler.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "asm/expression.h"
+
+namespace {
+
+// ---- Pieces and words -----------------------------------------------------
+
+struct piece {
+    std::string_view text; // comments gone
+    long line;
+    bool first_column; // the piece starts a line of a file with no blank before it
+};
+
+bool is_gap(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_blank(char c) {
+    return is_gap(c) || c == '\r';
+}
+
+// Splits the source into pieces. Inside double quotes, and as the
+// character of a character constant, ";" and "//" are characters.
+std::vector<piece> split_pieces(std::string_view s, bool from_file) {
+    std::vector<piece> pieces;
+    long line = from_file ? 1 : 0;
+    std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
+    bool quoted = false;
+    for (std::size_t i = 0;; ++i) {
+        const bool over = i >= s.size();
+        const char c = over ? '\n' : s[i];
+        const bool in_comment = end != std::string_view::npos;
+        if (c == '\n' || (!from_file && c == ';' && !quoted)) {
+            const std::size_t stop = in_comment ? end : i;
+            pieces.push_back({s.substr(start, stop - start), line,
+                              from_file && (start == 0 || s[start - 1] == '\n')});
+            if (over)
+                break;
+            if (c == '\n' && from_file)
+                ++line;
+            start = i + 1;
+            end = std::string_view::npos;
+            quoted = false;
+            continue;
+        }
+        if (in_comment)
+            continue;
+        if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '\'') {
+            if (i + 1 < s.size() && s[i + 1] != '\n')
+                ++i;
+        } else if ((c == ';' && from_file) || (c == '/' && i + 1 < s.size() && s[i + 1] == '/')) {
+            end = i;
+        }
+    }
+    return pieces;
+}
+
+// The words of a piece, split at blanks outside quotes and character
+// constants.
+std::vector<std::string_view> split_words(std::string_view t) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && is_gap(t[i]))
+            ++i;
+        const std::size_t start = i;
+        bool quoted = false;
+        for (; i < t.size() && (quoted || !is_gap(t[i])); ++i) {
+            if (quoted)
+                quoted = t[i] != '"';
+            else if (t[i] == '"')
+                quoted = true;
+            else if (t[i] == '\'' && i + 1 < t.size())
+                ++i;
+        }
+        if (i > start)
+            words.push_back(t.substr(start, i - start));
+    }
+    return words;
+}
+
+text join(const std::vector<std::string_view> &words, std::size_t from, const char *gap) {
+    text s;
+    for (std::size_t i = from; i < words.size(); ++i) {
+        if (i > from)
+            s += gap;
+        s += words[i];
+    }
+    return s;
+}
+
+bool same_word(std::string_view w, const char *word) {
+    std::size_t i = 0;
+    for (; i < w.size() && word[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(w[i])) != word[i])
+            return false;
+    return i == w.size() && word[i] == '\0';
+}
+
+// Splits a list at the commas outside quotes, character constants and
+// parentheses.
+std::vector<std::string_view> split_list(std::string_view t) {
+    std::vector<std::string_view> items;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= t.size(); ++i) {
+        if (i == t.size() || (t[i] == ',' && depth == 0 && !quoted)) {
+            items.push_back(t.substr(start, i - start));
+            start = i + 1;
+        } else if (quoted) {
+            quoted = t[i] != '"';
+        } else if (t[i] == '"') {
+            quoted = true;
+        } else if (t[i] == '\'') {
+            ++i;
+        } else if (t[i] == '(') {
+            ++depth;
+        } else if (t[i] == ')') {
+            --depth;
+        }
+    }
+    return items;
+}
+
+// ---- Statements -----------------------------------------------------------
+
+enum class statement_kind { none, instruction, constant, origin, bytes, words, fill, binary, zone };
+
+// Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
+enum class operand_form { none, fixed, direct };
+
+struct data_item {
+    bool is_string;
+    std::string_view string; // inside the quotes
+    expression value;
+};
+
+struct statement {
+    statement_kind kind = statement_kind::none;
+    long line = 0;
+    std::size_t number = 0; // the instruction's, or the next one's
+    text words;             // the words without the label
+    std::string_view label; // a name, or the signs of an anonymous label
+    int scope = 0;          // the stretch of local names it stands in
+    int anonymous = -1;     // its anonymous label, if it has one
+    // An instruction:
+    mnemonic_id mnemonic = mnemonic_id::NOP;
+    operand_form form = operand_form::none;
+    address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
+    address_mode absolute = address_mode::abs;
+    bool has_operand = false; // its value is looked at
+    bool taken = false, cross = false;
+    // The value of an instruction, constant, origin or .fill count; the
+    // list of .byte, .word and .text; .fill's byte.
+    expression value;
+    std::vector<data_item> items;
+    std::string_view name; // of a constant
+    std::vector<std::uint8_t> file;
+    // Set by each pass:
+    std::int64_t address = 0;
+    std::int64_t size = 0;
+};
+
+struct anonymous_label {
+    std::size_t piece;
+    char sign;
+    std::size_t count;
+    std::int64_t address;
+    bool known;
+};
+
+struct symbol {
+    std::int64_t value = 0;
+    bool known = false;
+    int defined_in = 0; // the pass that last defined it
+};
+
+using reason_text = text;
+
+text decimal(std::int64_t n) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+    return digits;
+}
+
+bool is_directive_word(std::string_view w) {
+    return !w.empty() && (w[0] == '.' || w[0] == '!');
+}
+
+// The directives, each with its spellings.
+struct directive {
+    char spellings[4][9];
+    statement_kind kind;
+    bool acme_order; // !binary: LENGTH before SKIP
+};
+
+const directive directives[] = {
+    {{".byte", "!byte", "!by", ".by"}, statement_kind::bytes,  false},
+    {{".text", "!text", "!tx"},        statement_kind::bytes,  false},
+    {{".word", "!word", "!wo"},        statement_kind::words,  false},
+    {{".fill", "!fill", "!fi"},        statement_kind::fill,   false},
+    {{".binary", ".incbin"},           statement_kind::binary, false},
+    {{"!binary", "!bin"},              statement_kind::binary, true },
+    {{".org"},                         statement_kind::origin, false},
+    {{"!zone", "!zn"},                 statement_kind::zone,   false},
+    {{"!to", "!sl", "!cpu", ".cpu"},   statement_kind::none,   false},
+};
+
+const directive *find_directive(std::string_view w) {
+    for (const directive &d : directives)
+        for (const char *s : d.spellings)
+            if (s[0] != '\0' && same_word(w, s))
+                return &d;
+    return nullptr;
+}
+
+bool is_mnemonic(std::string_view w) {
+    mnemonic_id m;
+    return find_mnemonic(w, m);
+}
+
+bool all_signs(std::string_view w) {
+    if (w.empty() || (w[0] != '-' && w[0] != '+'))
+        return false;
+    for (char c : w)
+        if (c != w[0])
+            return false;
+    return true;
+}
+
+// An operand without its blanks outside quotes.
+text operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to) {
+    text s;
+    for (std::size_t i = from; i < to; ++i)
+        s += words[i];
+    return s;
+}
+
+class assembler {
+  public:
+    assembler(bool from_file, const text &folder, purpose why, program &p, code_error &e)
+        : from_file_(from_file), folder_(folder), why_(why), p_(p), e_(e) {}
+
+    bool run(std::string_view source);
+
+  private:
+    bool from_file_;
+    const text &folder_;
+    purpose why_;
+    program &p_;
+    code_error &e_;
+
+    std::vector<statement> statements_;
+    std::deque<text> operands_; // the texts the expressions point into, which stay put
+    std::vector<anonymous_label> anonymous_;
+    std::map<std::pair<int, std::string_view>, symbol> symbols_;
+    std::size_t instructions_ = 0; // read so far
+    int pass_ = 0;
+    std::size_t first_change_ = 0; // the statement of the pass's first change
+    bool changed_ = false;
+    std::size_t current_ = 0; // the statement being valued
+    bool final_ = false;
+    text undefined_; // the first name found undefined in the final pass
+
+    bool fail(const statement &s, const text &reason) {
+        e_.instruction = s.number;
+        e_.line = s.line;
+        e_.typed = s.words;
+        e_.reason = reason;
+        return false;
+    }
+
+    bool read_piece(const piece &pc, std::size_t index, int &scope, statement &s);
+    bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
+    bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
+    bool read_operand(std::string_view op, statement &s);
+    bool read_value(std::string_view text, statement &s, expression &e);
+    bool read_data(std::string_view list, const directive &d, statement &s);
+
+    bool size_pass();
+    void note_change() {
+        if (!changed_)
+            first_change_ = current_;
+        changed_ = true;
+    }
+    bool emit();
+    bool value(const statement &s, const expression &e, ::value &v);
+    void define(const statement &s, std::string_view name, std::int64_t v, bool known);
+    address_mode mode_of(const statement &s, const ::value &v) const;
+    std::int64_t size_of(statement &s);
+    bool put(std::int64_t at, std::uint8_t byte, const statement &s);
+    bool fits(const statement &s, std::int64_t v, bool word);
+
+    friend struct names;
+};
+
+// The names of the source as one pass values them.
+struct names final : valuer {
+    assembler &a;
+    const statement &s;
+    explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
+    value of_name(std::string_view name) override {
+        const int scope = is_local_name(name) ? s.scope : 0;
+        const auto found = a.symbols_.find({scope, name});
+        if (found == a.symbols_.end() || !found->second.known) {
+            if (a.final_ && a.undefined_.empty())
+                a.undefined_ = text(name);
+            return {false, 0};
+        }
+        return {true, found->second.value};
+    }
+    value of_anonymous(std::string_view signs) override;
+    std::int64_t here() override {
+        return s.address;
+    }
+};
+
+value names::of_anonymous(std::string_view signs) {
+    const char sign = signs[0];
+    const std::size_t k = signs.size();
+    // ACME's way where the source has such labels of more signs than one:
+    // the nearest of exactly k signs; else 64tass's, the k-th of any.
+    bool exact = false;
+    for (const anonymous_label &l : a.anonymous_)
+        exact = exact || (l.sign == sign && l.count > 1);
+    std::size_t seen = 0;
+    const anonymous_label *found = nullptr;
+    auto consider = [&](const anonymous_label &l) {
+        if (found || l.sign != sign || (exact && l.count != k))
+            return;
+        if (++seen == (exact ? 1 : k))
+            found = &l;
+    };
+    if (sign == '-') {
+        for (std::size_t i = a.anonymous_.size(); i-- > 0;)
+            if (a.anonymous_[i].piece <= a.current_)
+                consider(a.anonymous_[i]);
+    } else {
+        for (const anonymous_label &l : a.anonymous_)
+            if (l.piece > a.current_)
+                consider(l);
+    }
+    if (found == nullptr || !found->known) {
+        if (a.final_ && a.undefined_.empty())
+            a.undefined_ = text(signs);
+        return {false, 0};
+    }
+    return {true, found->address};
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+bool assembler::read_value(std::string_view source, statement &s, expression &e) {
+    text reason;
+    if (!read_expression(source, e, reason))
+        return fail(s, reason);
+    return true;
+}
+
+bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, statement &s) {
+    std::string_view t = pc.text;
+    while (!t.empty() && is_blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && is_blank(t.back()))
+        t.remove_suffix(1);
+    std::vector<std::string_view> w = split_words(t);
+    s.line = pc.line;
+    s.number = instructions_ + 1;
+    if (w.empty())
+        return true;
+    s.words = join(w, 0, " ");
+    if (t.find('\0') != std::string_view::npos)
+        return fail(s, "a NUL byte");
+    std::size_t first = 0;
+    std::string_view label;
+    bool anonymous = false;
+    const std::string_view w0 = w[0];
+    const std::size_t colon = w0.find(':');
+    if (colon != std::string_view::npos &&
+        (colon + 1 == w0.size() || is_name(w0.substr(0, colon)))) {
+        if (is_name(w0.substr(0, colon)))
+            label = w0.substr(0, colon);
+        if (colon + 1 == w0.size()) {
+            first = 1;
+        } else {
+            w[0] = w0.substr(colon + 1); // "loop:dex"
+        }
+    } else if (all_signs(w0)) {
+        label = w0;
+        anonymous = true;
+        first = 1;
+    } else if (w0[0] == '.' && find_directive(w0) == nullptr && is_name(w0)) {
+        label = w0;
+        first = 1;
+    } else if (!is_mnemonic(w0) && !is_directive_word(w0) && is_name(w0) &&
+               w0.find('=') == std::string_view::npos) {
+        const bool assignment = w.size() > 1 && w[1][0] == '=';
+        if (!assignment) {
+            if (w.size() == 1 ? !pc.first_column : !(is_mnemonic(w[1]) || is_directive_word(w[1])))
+                return fail(s, "an unknown mnemonic");
+            label = w0;
+            first = 1;
+        }
+    }
+    if (!label.empty()) {
+        if (anonymous) {
+            s.anonymous = static_cast<int>(anonymous_.size());
+            anonymous_.push_back({index, label[0], label.size(), 0, false});
+        } else {
+            if (!is_local_name(label))
+                ++scope;
+            s.label = label;
+        }
+    }
+    s.scope = scope;
+    s.words = join(w, first, " ");
+    if (first >= w.size())
+        return true;
+    if (!read_statement(w, first, s))
+        return false;
+    if (s.kind == statement_kind::zone)
+        ++scope, s.scope = scope;
+    return true;
+}
+
+bool assembler::read_statement(const std::vector<std::string_view> &w, std::size_t first,
+                               statement &s) {
+    const std::string_view head = w[first];
+    if (is_mnemonic(head))
+        return read_instruction(w, first, s);
+    const text rest = operand_text(w, first, w.size());
+    const std::size_t equals = rest.find('=');
+    const std::string_view left = std::string_view(rest).substr(0, equals);
+    if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head)) {
+        operands_.push_back(rest.substr(equals + 1));
+        s.kind = left == "*" ? statement_kind::origin : statement_kind::constant;
+        s.name = left == "*" ? std::string_view() : w[first].substr(0, left.size());
+        if (s.kind == statement_kind::constant && !s.label.empty())
+            return fail(s, "a constant takes no label");
+        return read_value(operands_.back(), s, s.value);
+    }
+    if (!is_directive_word(head))
+        return fail(s, "an unknown mnemonic");
+    const directive *d = find_directive(head);
+    if (d == nullptr)
+        return fail(s, "an unsupported directive");
+    s.kind = d->kind;
+    operands_.push_back(operand_text(w, first + 1, w.size()));
+    const std::string_view list = operands_.back();
+    switch (d->kind) {
+    case statement_kind::origin:
+        if (list.empty())
+            return fail(s, ".org needs an address");
+        return read_value(list, s, s.value);
+    case statement_kind::bytes:
+    case statement_kind::words:
+    case statement_kind::fill:
+    case statement_kind::binary:
+        return read_data(list, *d, s);
+    default: // !zone with or without its name, and what changes no byte
+        return true;
+    }
+}
+
+bool is_string(std::string_view item) {
+    return item.size() >= 2 && item.front() == '"' && item.back() == '"';
+}
+
+bool assembler::read_data(std::string_view list, const directive &d, statement &s) {
+    const std::vector<std::string_view> items = split_list(list);
+    if (list.empty())
+        return fail(s, "a value is missing");
+    if (d.kind == statement_kind::binary) {
+        if (items.size() > 3 || !is_string(items[0]))
+            return fail(s, "a file is included as \"PATH\"[, SKIP[, LENGTH]], or with !binary "
+                           "as \"PATH\"[, LENGTH[, SKIP]]");
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            s.items.push_back({false, {}, {}});
+            if (!items[i].empty() && !read_value(items[i], s, s.items.back().value))
+                return false;
+        }
+        if (d.acme_order && s.items.size() == 2)
+            std::swap(s.items[0], s.items[1]);
+        const std::string_view name = items[0].substr(1, items[0].size() - 2);
+        text path(name);
+        if (!folder_.empty() && (path.empty() || path[0] != '/'))
+            path = folder_ + "/" + path;
+        text bytes;
+        if (!read_file(path.c_str(), bytes))
+            return fail(s, text(name) + ": " + std::strerror(errno));
+        s.file.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    if (d.kind == statement_kind::fill && items.size() > 2)
+        return fail(s, ".fill takes a count and a byte");
+    for (std::string_view item : items) {
+        if (item.empty())
+            return fail(s, "a value is missing");
+        if (is_string(item) && d.kind == statement_kind::bytes) {
+            s.items.push_back({true, item.substr(1, item.size() - 2), {}});
+            continue;
+        }
+        s.items.push_back({false, {}, {}});
+        if (!read_value(item, s, s.items.back().value))
+            return false;
+    }
+    return true;
+}
+
+// The trailing words "taken" and "cross" are the trace's flags; the first
+// word after the mnemonic always starts the operand.
+bool assembler::read_instruction(const std::vector<std::string_view> &w, std::size_t first,
+                                 statement &s) {
+    s.kind = statement_kind::instruction;
+    find_mnemonic(w[first], s.mnemonic);
+    const mnemonic_info &info = info_of(s.mnemonic);
+    std::size_t end = w.size();
+    while (end > first + 2 && (same_word(w[end - 1], "taken") || same_word(w[end - 1], "cross"))) {
+        bool &flag = same_word(w[end - 1], "taken") ? s.taken : s.cross;
+        if (flag)
+            return fail(s, "a flag is given twice");
+        flag = true;
+        --end;
+    }
+    if (info.kind == op_kind::jam && why_ == purpose::trace)
+        return fail(s, "jam stops the CPU");
+    if (why_ == purpose::run) {
+        if (s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI)
+            return fail(s, "an interrupt is no instruction of a run");
+        if (s.taken || s.cross)
+            return fail(s, "a run decides \"taken\" and \"cross\" itself");
+    }
+    if (end == first + 1) {
+        if (info.kind == op_kind::branch)
+            return fail(s, "a branch needs its target");
+        s.form = operand_form::fixed;
+        if (has_mode(s.mnemonic, address_mode::acc))
+            s.mode = address_mode::acc;
+        else if (has_mode(s.mnemonic, address_mode::imp))
+            s.mode = address_mode::imp;
+        else
+            return fail(s, "an operand is missing");
+    } else {
+        operands_.push_back(operand_text(w, first + 1, end));
+        if (!read_operand(operands_.back(), s))
+            return false;
+    }
+    const bool indexed_read =
+        reads_across_pages(info.kind, s.form == operand_form::direct ? s.absolute : s.mode);
+    if (s.taken && info.kind != op_kind::branch)
+        return fail(s, "\"taken\" is only for a branch");
+    if (s.cross && !indexed_read && !s.taken)
+        return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken branch");
+    return true;
+}
+
+bool lacks_mode(const mnemonic_info &m, address_mode mode, text &reason) {
+    reason = text(m.name) + " has no " + mode_name(mode) + " mode";
+    return false;
+}
+
+// Where the parenthesis at 0 closes, or npos.
+std::size_t closing(std::string_view op) {
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < op.size(); ++i) {
+        const char c = op[i];
+        if (quoted)
+            quoted = c != '"';
+        else if (c == '"')
+            quoted = true;
+        else if (c == '\'')
+            ++i;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool ends_with_index(std::string_view v, char index) {
+    return v.size() >= 2 && v[v.size() - 2] == ',' &&
+           std::tolower(static_cast<unsigned char>(v.back())) == index;
+}
+
+bool assembler::read_operand(std::string_view op, statement &s) {
+    const mnemonic_info &info = info_of(s.mnemonic);
+    text reason;
+    const bool takes_one =
+        has_mode(s.mnemonic, address_mode::imm) || has_mode(s.mnemonic, address_mode::zp) ||
+        has_mode(s.mnemonic, address_mode::abs) || has_mode(s.mnemonic, address_mode::rel);
+    if (!takes_one)
+        return fail(s, "takes no operand");
+    s.form = operand_form::fixed;
+    if (info.kind == op_kind::branch) {
+        s.mode = address_mode::rel;
+        s.has_operand = why_ == purpose::run; // the trace does not look at it
+        return !s.has_operand || read_value(op, s, s.value);
+    }
+    if (same_word(op, "a") && has_mode(s.mnemonic, address_mode::acc)) {
+        s.mode = address_mode::acc;
+        return true;
+    }
+    s.has_operand = true;
+    if (op[0] == '#') {
+        if (op.size() < 2)
+            return fail(s, "\"#\" needs a value after it");
+        if (!has_mode(s.mnemonic, address_mode::imm))
+            return fail(s, (lacks_mode(info, address_mode::imm, reason), reason));
+        s.mode = address_mode::imm;
+        return read_value(op.substr(1), s, s.value);
+    }
+    const char *indirect_form = "an indirect operand is (V,X), (V),Y or (V)";
+    if (op[0] == '(') {
+        const std::size_t close = closing(op);
+        if (close == std::string_view::npos)
+            return fail(s, indirect_form);
+        std::string_view inner = op.substr(1, close - 1);
+        const std::string_view after = op.substr(close + 1);
+        address_mode mode = address_mode::ind;
+        bool indirect = true;
+        if (after.empty() && ends_with_index(inner, 'x')) {
+            mode = address_mode::izx;
+            inner.remove_suffix(2);
+        } else if (after.size() == 2 && ends_with_index(after, 'y')) {
+            mode = address_mode::izy;
+        } else if (after.size() == 2 && ends_with_index(after, 'x')) {
+            return fail(s, indirect_form);
+        } else if (!after.empty()) {
+            indirect = false; // "(2+3)*4": parentheses that only group
+        }
+        if (indirect) {
+            if (inner.empty() || split_list(inner).size() > 1)
+                return fail(s, indirect_form);
+            if (!read_value(inner, s, s.value))
+                return false;
+            if (mode != address_mode::ind && s.value.lone_number && !s.value.zero_page_form)
+                return fail(s, "(V,X) and (V),Y take a zero-page address");
+            if (!has_mode(s.mnemonic, mode))
+                return fail(s, (lacks_mode(info, mode, reason), reason));
+            s.mode = mode;
+            return true;
+        }
+    }
+    std::string_view v = op;
+    s.mode = address_mode::zp;
+    s.absolute = address_mode::abs;
+    if (ends_with_index(v, 'x')) {
+        s.mode = address_mode::zpx;
+        s.absolute = address_mode::abx;
+        v.remove_suffix(2);
+    } else if (ends_with_index(v, 'y')) {
+        s.mode = address_mode::zpy;
+        s.absolute = address_mode::aby;
+        v.remove_suffix(2);
+    }
+    if (v.empty() || split_list(v).size() > 1)
+        return fail(s, "an operand is V, V,X or V,Y, and V holds no \",\"");
+    if (!read_value(v, s, s.value))
+        return false;
+    const bool zero_page = has_mode(s.mnemonic, s.mode);
+    const bool absolute = has_mode(s.mnemonic, s.absolute);
+    if (s.value.lone_number) { // decided by its form
+        if (!(s.value.zero_page_form && zero_page)) {
+            if (!absolute)
+                return fail(s, (lacks_mode(info, s.absolute, reason), reason));
+            s.mode = s.absolute;
+        }
+        return true;
+    }
+    if (!zero_page && !absolute)
+        return fail(s, (lacks_mode(info, s.absolute, reason), reason));
+    s.form = operand_form::direct;
+    return true;
+}
+
+// ---- Passes -----------------------------------------------------------------
+
+bool assembler::value(const statement &s, const expression &e, ::value &v) {
+    names n(*this, s);
+    text reason;
+    if (!value_of(e, n, v, reason)) {
+        if (!final_)
+            v = {false, 0};
+        return final_ ? fail(s, reason) : true;
+    }
+    return true;
+}
+
+void assembler::define(const statement &s, std::string_view name, std::int64_t v, bool known) {
+    symbol &sym = symbols_[{is_local_name(name) ? s.scope : 0, name}];
+    if (sym.value != v || sym.known != known)
+        note_change();
+    sym.value = v;
+    sym.known = known;
+    sym.defined_in = pass_;
+}
+
+// Zero page where the value is known to lie in page 0 and the mnemonic has
+// that mode; else absolute.
+address_mode assembler::mode_of(const statement &s, const ::value &v) const {
+    if (s.form != operand_form::direct)
+        return s.mode;
+    const bool page_zero = v.known && v.number >= 0 && v.number <= 255;
+    return page_zero && has_mode(s.mnemonic, s.mode) ? s.mode : s.absolute;
+}
+
+std::int64_t assembler::size_of(statement &s) {
+    ::value v{false, 0};
+    switch (s.kind) {
+    case statement_kind::instruction:
+        if (s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI)
+            return 0;
+        if (s.form == operand_form::direct)
+            value(s, s.value, v);
+        return 1 + operand_size(mode_of(s, v));
+    case statement_kind::bytes: {
+        std::int64_t n = 0;
+        for (const data_item &item : s.items)
+            n += item.is_string ? static_cast<std::int64_t>(item.string.size()) : 1;
+        return n;
+    }
+    case statement_kind::words:
+        return 2 * static_cast<std::int64_t>(s.items.size());
+    case statement_kind::fill:
+        value(s, s.items[0].value, v);
+        return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
+    case statement_kind::binary: {
+        ::value skip{true, 0}, length{false, 0};
+        if (s.items.size() > 0 && !s.items[0].value.terms.empty())
+            value(s, s.items[0].value, skip);
+        if (s.items.size() > 1 && !s.items[1].value.terms.empty())
+            value(s, s.items[1].value, length);
+        const std::int64_t size = static_cast<std::int64_t>(s.file.size());
+        const std::int64_t from =
+            skip.known && skip.number >= 0 && skip.number <= size ? skip.number : 0;
+        return length.known && length.number >= 0 && length.number <= size - from ? length.number
+                                                                                  : size - from;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool assembler::size_pass() {
+    std::int64_t address = 0xc000;
+    changed_ = false;
+    for (current_ = 0; current_ < statements_.size(); ++current_) {
+        statement &s = statements_[current_];
+        if (s.kind == statement_kind::origin) {
+            ::value v{false, 0};
+            value(s, s.value, v);
+            if (v.known && v.number >= 0 && v.number <= 0xffff)
+                address = v.number;
+        }
+        if (s.address != address)
+            note_change();
+        s.address = address;
+        if (s.anonymous >= 0) {
+            anonymous_label &l = anonymous_[static_cast<std::size_t>(s.anonymous)];
+            if (!l.known || l.address != address)
+                note_change();
+            l = {l.piece, l.sign, l.count, address, true};
+        }
+        if (!s.label.empty()) {
+            const symbol *earlier = nullptr;
+            const auto found = symbols_.find({is_local_name(s.label) ? s.scope : 0, s.label});
+            if (found != symbols_.end())
+                earlier = &found->second;
+            if (earlier && earlier->defined_in == pass_)
+                return fail(s, "\"" + text(s.label) + "\" is defined twice");
+            define(s, s.label, address, true);
+        }
+        if (s.kind == statement_kind::constant) {
+            const auto found = symbols_.find({is_local_name(s.name) ? s.scope : 0, s.name});
+            if (found != symbols_.end() && found->second.defined_in == pass_)
+                return fail(s, "\"" + text(s.name) + "\" is defined twice");
+            ::value v{false, 0};
+            value(s, s.value, v);
+            define(s, s.name, v.number, v.known);
+        }
+        const std::int64_t size = size_of(s);
+        if (size != s.size)
+            note_change();
+        s.size = size;
+        address += size;
+    }
+    return true;
+}
+
+bool assembler::fits(const statement &s, std::int64_t v, bool word) {
+    const std::int64_t low = word ? -32768 : -128, high = word ? 65535 : 255;
+    if (v >= low && v <= high)
+        return true;
+    char why[80];
+    std::snprintf(why, sizeof why, "the value %lld does not fit a %s (%lld to %lld)",
+                  static_cast<long long>(v), word ? "word" : "byte", static_cast<long long>(low),
+                  static_cast<long long>(high));
+    return fail(s, why);
+}
+
+// The trace runs instructions, not bytes, so it lets a long code run on
+// past the end of memory.
+bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
+    if (at > 0xffff)
+        return why_ == purpose::trace || fail(s, "the code runs past $ffff");
+    p_.memory[static_cast<std::size_t>(at)] = byte;
+    p_.loaded[static_cast<std::size_t>(at)] = true;
+    return true;
+}
+
+bool assembler::emit() {
+    final_ = true;
+    for (current_ = 0; current_ < statements_.size(); ++current_) {
+        statement &s = statements_[current_];
+        std::int64_t at = s.address;
+        ::value v{false, 0};
+        undefined_.clear();
+        auto valued = [&](const expression &e) {
+            undefined_.clear();
+            if (!value(s, e, v))
+                return false;
+            if (!v.known && why_ == purpose::run)
+                return fail(s, undefined_.size() && all_signs(undefined_)
+                                   ? "no anonymous label \"" + undefined_ + "\" " +
+                                         (undefined_[0] == '-' ? "before" : "after") + " this"
+                                   : "\"" + undefined_ + "\" is not defined");
+            if (!v.known && !undefined_.empty() && all_signs(undefined_))
+                return fail(s, "no anonymous label \"" + undefined_ + "\" " +
+                                   (undefined_[0] == '-' ? "before" : "after") + " this");
+            return true;
+        };
+        switch (s.kind) {
+        case statement_kind::instruction: {
+            if (s.has_operand && !valued(s.value))
+                return false;
+            const address_mode mode = mode_of(s, v);
+            const mnemonic_info &info = info_of(s.mnemonic);
+            if (!has_mode(s.mnemonic, mode)) {
+                text reason;
+                return fail(s, (lacks_mode(info, mode, reason), reason));
+            }
+            if (s.cross && !s.taken && !reads_across_pages(info.kind, mode))
+                return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken "
+                               "branch");
+            instruction ins{s.words,    s.line, static_cast<std::uint16_t>(at & 0xffff),
+                            s.mnemonic, mode,   {}};
+            text acc = accesses_of(info.kind, mode);
+            acc.append(static_cast<std::size_t>(s.taken + s.cross), 'R');
+            std::memcpy(ins.accesses, acc.c_str(), acc.size() + 1);
+            p_.instructions.push_back(std::move(ins));
+            if (s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI)
+                break;
+            std::uint8_t byte = 0;
+            encode(s.mnemonic, mode, byte);
+            std::int64_t operand = v.number;
+            if (mode == address_mode::rel && s.has_operand) {
+                operand = v.number - (at + 2);
+                if (operand < -128 || operand > 127) {
+                    char why[80];
+                    std::snprintf(why, sizeof why,
+                                  "the branch's target is %lld bytes away, past -128 to 127",
+                                  static_cast<long long>(operand));
+                    return fail(s, why);
+                }
+            }
+            if (v.known && (mode == address_mode::izx || mode == address_mode::izy) &&
+                (v.number < 0 || v.number > 255))
+                return fail(s, "(V,X) and (V),Y take a zero-page address");
+            const int size = operand_size(mode);
+            if (v.known && !fits(s, operand, size == 2))
+                return false;
+            if (!put(at, byte, s))
+                return false;
+            for (int b = 0; b < size; ++b)
+                if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
+                    return false;
+            break;
+        }
+        case statement_kind::origin:
+            if (!valued(s.value))
+                return false;
+            if (!v.known)
+                return fail(s, "the origin must be known where it stands");
+            if (v.number < 0 || v.number > 0xffff)
+                return fail(s, "an origin lies in $0000 to $ffff");
+            break;
+        case statement_kind::constant:
+            if (!valued(s.value))
+                return false;
+            break;
+        case statement_kind::bytes:
+        case statement_kind::words:
+            for (const data_item &item : s.items) {
+                if (item.is_string) {
+                    for (char c : item.string)
+                        if (!put(at++, static_cast<std::uint8_t>(c), s))
+                            return false;
+                    continue;
+                }
+                if (!valued(item.value))
+                    return false;
+                const bool word = s.kind == statement_kind::words;
+                if (v.known && !fits(s, v.number, word))
+                    return false;
+                for (int b = 0; b < (word ? 2 : 1); ++b)
+                    if (!put(at++, static_cast<std::uint8_t>(v.number >> (8 * b)), s))
+                        return false;
+            }
+            break;
+        case statement_kind::fill: {
+            if (!valued(s.items[0].value))
+                return false;
+            if (!v.known || v.number < 0 || v.number > 65536)
+                return fail(s, ".fill needs a count from 0 to 65536, known where it stands");
+            const std::int64_t count = v.number;
+            v = {true, 0};
+            if (s.items.size() > 1 &&
+                (!valued(s.items[1].value) || (v.known && !fits(s, v.number, false))))
+                return false;
+            for (std::int64_t i = 0; i < count; ++i)
+                if (!put(at++, static_cast<std::uint8_t>(v.number), s))
+                    return false;
+            break;
+        }
+        case statement_kind::binary: {
+            ::value skip{true, 0}, length{true, -1};
+            if (!s.items.empty() && !s.items[0].value.terms.empty()) {
+                if (!valued(s.items[0].value))
+                    return false;
+                skip = v;
+            }
+            if (s.items.size() > 1 && !s.items[1].value.terms.empty()) {
+                if (!valued(s.items[1].value))
+                    return false;
+                length = v;
+            }
+            const std::int64_t size = static_cast<std::int64_t>(s.file.size());
+            if (!skip.known || skip.number < 0 || skip.number > size)
+                return fail(s, "the file has " + decimal(size) + " bytes to skip from");
+            if (length.number == -1)
+                length.number = size - skip.number;
+            if (!length.known || length.number < 0 || length.number > size - skip.number)
+                return fail(s, "the file has " + decimal(size - skip.number) +
+                                   " bytes after the skipped ones");
+            for (std::int64_t i = 0; i < length.number; ++i)
+                if (!put(at++, s.file[static_cast<std::size_t>(skip.number + i)], s))
+                    return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool assembler::run(std::string_view source) {
+    const std::vector<piece> pieces = split_pieces(source, from_file_);
+    statements_.reserve(pieces.size());
+    int scope = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        statement s;
+        if (!read_piece(pieces[i], i, scope, s))
+            return false;
+        instructions_ += s.kind == statement_kind::instruction;
+        statements_.push_back(std::move(s));
+    }
+    p_.instructions.reserve(instructions_);
+    const int most_passes = 16;
+    bool settled = false;
+    for (pass_ = 1; pass_ <= most_passes && !settled; ++pass_) {
+        if (!size_pass())
+            return false;
+        settled = !changed_ && pass_ > 1;
+    }
+    if (!settled)
+        return fail(statements_[first_change_], "the sizes do not settle after 16 passes");
+    p_.memory.assign(65536, 0);
+    p_.loaded.assign(65536, false);
+    if (!emit())
+        return false;
+    for (const auto &[key, sym] : symbols_)
+        if (key.first == 0 && sym.known)
+            p_.names.emplace(text(key.second), static_cast<std::uint16_t>(sym.value));
+    return true;
+}
+
+} // namespace
+
+bool assemble(std::string_view source, bool from_file, const text &folder, purpose why, program &p,
+              code_error &e) {
+    p = program{};
+    assembler a(from_file, folder, why, p, e);
+    return a.run(source);
+}
+
+bool read_file(const char *path, text &contents) {
+    const bool from_stdin = std::strcmp(path, "-") == 0;
+    std::FILE *f = from_stdin ? stdin : std::fopen(path, "rb");
+    if (f == nullptr)
+        return false;
+    contents.clear();
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        contents.append(block, got);
+    const int reason = errno;
+    const bool good = !std::ferror(f);
+    if (!from_stdin)
+        std::fclose(f);
+    errno = reason;
+    return good;
+}

@@ -1,0 +1,38 @@
+// The assembler: source text in the common syntax of the C64 cross-
+// assemblers read into a program, its bytes at their addresses, its names
+// and its instructions.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "text.h"
+
+#include "cpu/program.h"
+
+// The first fault of a source: in the piece of that line, where the
+// instruction of that number stands or, for a piece that is no instruction,
+// would stand next.
+struct code_error {
+    std::size_t instruction; // from 1
+    long line;               // in a file, from 1; 0 in a --code text
+    text typed;              // the piece's words
+    text reason;
+};
+
+// What the program is for. The trace runs the instructions as written:
+// a name defined nowhere is an operand of unknown value and a branch's
+// operand is not looked at. A run needs every byte: every name defined,
+// every branch in reach, and no "taken", "cross", IRQ or NMI.
+enum class purpose { trace, run };
+
+// The source: a --code text is split into pieces at ";" and line breaks; in
+// a file each line is a piece and ";" starts a comment. folder is where a
+// .binary path is found from ("" for the working folder). False at the first
+// fault, which the error describes.
+bool assemble(std::string_view source, bool from_file, const text &folder, purpose why, program &p,
+              code_error &e);
+
+// The whole of a file ("-": standard input). False when it cannot be read,
+// with errno saying why.
+bool read_file(const char *path, text &contents);

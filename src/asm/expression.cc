@@ -1,0 +1,299 @@
+#include "asm/expression.h"
+
+#include <cctype>
+#include <cstdio>
+
+const char bad_number[] = "a bad number: \"$\" and 1 to 4 hex digits, \"%\" and 1 to 16 binary "
+                          "digits, or a decimal number up to 65535";
+
+bool starts_name(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@';
+}
+
+bool continues_name(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool is_name(std::string_view src) {
+    if (src.empty() || !starts_name(src[0]))
+        return false;
+    if ((src[0] == '.' || src[0] == '@') &&
+        (src.size() < 2 || !(std::isalpha(static_cast<unsigned char>(src[1])) || src[1] == '_')))
+        return false;
+    for (std::size_t i = 1; i < src.size(); ++i)
+        if (!continues_name(src[i]))
+            return false;
+    return true;
+}
+
+bool is_local_name(std::string_view name) {
+    return !name.empty() && (name[0] == '.' || name[0] == '@' || name[0] == '_');
+}
+
+namespace {
+
+// The binary operators, loosest first; "l" and "r" stand for "<<" and ">>".
+const char *const levels[] = {"|", "^", "&", "lr", "+-", "*/"};
+constexpr int level_count = sizeof levels / sizeof levels[0];
+
+struct reader {
+    std::string_view src; // the expression
+    std::size_t at;
+    expression &e;
+    text &reason;
+
+    bool fail(const text &why) {
+        reason = why;
+        return false;
+    }
+
+    char peek(std::size_t ahead = 0) const {
+        return at + ahead < src.size() ? src[at + ahead] : '\0';
+    }
+
+    bool at_end_of_term() const {
+        return at >= src.size() || src[at] == ')';
+    }
+
+    // The operator of the level that stands here, if any, and its length.
+    char binary_here(int level, std::size_t &length) const {
+        const char c = peek();
+        if ((c == '<' || c == '>') && peek(1) == c) {
+            length = 2;
+            const char op = c == '<' ? 'l' : 'r';
+            for (const char *p = levels[level]; *p; ++p)
+                if (*p == op)
+                    return op;
+            return '\0';
+        }
+        length = 1;
+        if (c == '\0')
+            return '\0';
+        for (const char *p = levels[level]; *p; ++p)
+            if (*p == c && c != 'l' && c != 'r')
+                return c;
+        return '\0';
+    }
+
+    bool binary(int level) {
+        if (level == level_count)
+            return unary();
+        if (!binary(level + 1))
+            return false;
+        std::size_t length;
+        for (char op; (op = binary_here(level, length)) != '\0';) {
+            at += length;
+            if (!binary(level + 1))
+                return false;
+            e.terms.push_back({term_kind::binary, op, 0, {}});
+        }
+        return true;
+    }
+
+    bool unary() {
+        const char c = peek();
+        if (c == '<' || c == '>') { // the low or high byte of all that follows
+            ++at;
+            if (!binary(0))
+                return false;
+            e.terms.push_back({term_kind::unary, c, 0, {}});
+            return true;
+        }
+        if (c == '-' || c == '+') {
+            std::size_t n = 0;
+            while (peek(n) == c)
+                ++n;
+            const std::size_t after = at + n;
+            if (after >= src.size() || src[after] == ')') {
+                e.terms.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
+                at = after;
+                return true;
+            }
+            if (c == '+')
+                return fail("there is no unary plus; \"+\" alone is an anonymous label");
+            ++at;
+            if (!unary())
+                return false;
+            e.terms.push_back({term_kind::unary, '-', 0, {}});
+            return true;
+        }
+        return primary();
+    }
+
+    // Hex and binary numbers have at most most_digits digits; a decimal one
+    // any number of them, up to the value 65535.
+    bool number(int base, std::size_t most_digits) {
+        std::int64_t n = 0;
+        std::size_t digits = 0;
+        for (; continues_name(peek()); ++at, ++digits) {
+            const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(peek())));
+            const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
+            if (v >= base || digits == most_digits)
+                return fail(bad_number);
+            n = n > 65535 ? n : n * base + v;
+        }
+        if (digits == 0 || (base == 10 && n > 65535))
+            return fail(bad_number);
+        e.terms.push_back({term_kind::number, 0, n, {}});
+        return true;
+    }
+
+    bool primary() {
+        const char c = peek();
+        if (c == '*') { // where a term stands, "*" is the address here
+            ++at;
+            e.terms.push_back({term_kind::here, 0, 0, {}});
+            return true;
+        }
+        if (c == '\0' || c == ')' || c == '|' || c == '^' || c == '&' || c == '/')
+            return fail("an operator without an operand");
+        if (c == '(') {
+            ++at;
+            if (!binary(0))
+                return false;
+            if (peek() != ')')
+                return fail("unbalanced parentheses");
+            ++at;
+            return true;
+        }
+        if (c == '$') {
+            ++at;
+            return number(16, 4);
+        }
+        if (c == '%') {
+            ++at;
+            return number(2, 16);
+        }
+        if (c >= '0' && c <= '9')
+            return number(10, std::string_view::npos);
+        if (c == '\'') {
+            if (at + 1 >= src.size())
+                return fail("a character constant needs its character");
+            e.terms.push_back({term_kind::number, 0, static_cast<unsigned char>(src[at + 1]), {}});
+            at += 2;
+            if (peek() == '\'')
+                ++at;
+            return true;
+        }
+        if (is_name(src.substr(at, 2)) || (starts_name(c) && c != '.' && c != '@')) {
+            std::size_t n = 1;
+            while (continues_name(peek(n)))
+                ++n;
+            e.terms.push_back({term_kind::name, 0, 0, src.substr(at, n)});
+            at += n;
+            return true;
+        }
+        return fail(unknown_character(c));
+    }
+
+    static text unknown_character(char c) {
+        char shown[40];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f)
+            std::snprintf(shown, sizeof shown, "an unknown character \\x%02x", u);
+        else
+            std::snprintf(shown, sizeof shown, "an unknown character \"%c\"", c);
+        return shown;
+    }
+};
+
+} // namespace
+
+bool read_expression(std::string_view src, expression &e, text &reason) {
+    e = expression{};
+    reader r{src, 0, e, reason};
+    if (!r.binary(0))
+        return false;
+    if (r.at < src.size()) {
+        if (src[r.at] == ')')
+            return r.fail("unbalanced parentheses");
+        const char c = src[r.at];
+        if (continues_name(c) || c == '$' || c == '%' || c == '\'' || c == '(' || c == '.' ||
+            c == '@')
+            return r.fail("an operator is missing before \"" + text(src.substr(r.at, 16)) + "\"");
+        return r.fail(reader::unknown_character(c));
+    }
+    if (e.terms.size() == 1 && e.terms[0].kind == term_kind::number && src[0] != '\'') {
+        e.lone_number = true;
+        const std::size_t digits = src.size() - (src[0] == '$' || src[0] == '%');
+        e.zero_page_form = src[0] == '$'   ? digits <= 2
+                           : src[0] == '%' ? digits <= 8
+                                           : e.terms[0].value <= 255;
+    }
+    return true;
+}
+
+namespace {
+
+// Two's complement wrap-around, as no expression of a 16-bit machine needs
+// more than 64 bits and none may overflow into undefined behaviour.
+std::int64_t wrap(std::uint64_t v) {
+    return static_cast<std::int64_t>(v);
+}
+
+std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
+    const std::uint64_t ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
+    switch (op) {
+    case '|':
+        return a | b;
+    case '^':
+        return a ^ b;
+    case '&':
+        return a & b;
+    case 'l':
+        return b < 0 || b > 63 ? 0 : wrap(ua << b);
+    case 'r':
+        return b < 0 || b > 63 ? (a < 0 ? -1 : 0) : a >> b;
+    case '+':
+        return wrap(ua + ub);
+    case '-':
+        return wrap(ua - ub);
+    case '*':
+        return wrap(ua * ub);
+    default: // '/', the divisor known not to be 0
+        return b == -1 ? wrap(0 - ua) : a / b;
+    }
+}
+
+} // namespace
+
+bool value_of(const expression &e, valuer &v, value &result, text &reason) {
+    std::vector<value> stack;
+    stack.reserve(e.terms.size());
+    for (const term &t : e.terms) {
+        switch (t.kind) {
+        case term_kind::number:
+            stack.push_back({true, t.value});
+            break;
+        case term_kind::name:
+            stack.push_back(v.of_name(t.text));
+            break;
+        case term_kind::here:
+            stack.push_back({true, v.here()});
+            break;
+        case term_kind::anonymous:
+            stack.push_back(v.of_anonymous(t.text));
+            break;
+        case term_kind::unary: {
+            value &a = stack.back();
+            a.number = t.op == '-'   ? wrap(0 - static_cast<std::uint64_t>(a.number))
+                       : t.op == '<' ? a.number & 0xff
+                                     : (a.number >> 8) & 0xff;
+            break;
+        }
+        case term_kind::binary: {
+            const value b = stack.back();
+            stack.pop_back();
+            value &a = stack.back();
+            if (t.op == '/' && b.known && b.number == 0) {
+                reason = "a division by zero";
+                return false;
+            }
+            a = {a.known && b.known, a.known && b.known ? apply(t.op, a.number, b.number) : 0};
+            break;
+        }
+        }
+    }
+    result = stack.back();
+    return true;
+}

@@ -1,0 +1,67 @@
+// The expressions of an operand or a data list: read once into postfix
+// order, then valued in each pass with the names as they then stand.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text.h"
+#include <vector>
+
+enum class term_kind {
+    number,    // value
+    name,      // text
+    here,      // "*", the address of the piece's first byte
+    anonymous, // text: one or more "-", or one or more "+"
+    unary,     // op: '-' negation, '<' low byte, '>' high byte
+    binary,    // op: | ^ & l (<<) r (>>) + - * /
+};
+
+struct term {
+    term_kind kind;
+    char op;
+    std::int64_t value;
+    std::string_view text;
+};
+
+struct expression {
+    std::vector<term> terms; // in postfix order
+    // A lone number: whether its form is that of a zero-page address ("$12",
+    // "%1", "255") or of an absolute one ("$0012", "256").
+    bool lone_number = false;
+    bool zero_page_form = false;
+};
+
+// Reads the text, from which the blanks outside quotes are gone, as one
+// expression. False with the reason when it is malformed.
+bool read_expression(std::string_view source, expression &e, text &reason);
+
+// A value as far as it is known: a name not yet defined leaves it unknown.
+struct value {
+    bool known;
+    std::int64_t number;
+};
+
+// What an expression's terms stand for, asked of whoever values it.
+struct valuer {
+    virtual value of_name(std::string_view name) = 0;
+    virtual value of_anonymous(std::string_view signs) = 0;
+    virtual std::int64_t here() = 0;
+
+  protected:
+    ~valuer() = default;
+};
+
+// The expression's value. False with the reason for a division by zero.
+bool value_of(const expression &e, valuer &v, value &result, text &reason);
+
+// Whether a name may start with the character, and continue with it: a
+// letter or "_", then letters, digits and "_"; a local name starts with "."
+// or "@" (or "_").
+bool starts_name(char c);
+bool continues_name(char c);
+bool is_name(std::string_view word);
+bool is_local_name(std::string_view name);
+
+// The reason a malformed number gives.
+extern const char bad_number[];

@@ -1,0 +1,18 @@
+// The tool's strings: std::basic_string with an allocator of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The standard allocator under another name. The C++ runtime holds
+// std::string's members ready-made, built with exceptions, so that linking
+// them in brings its whole exception machinery: thread-local data (a second
+// NEEDED entry) and an allocation at start-up, on every chart. A string of
+// another allocator is made from the headers, within the tool.
+template <typename T> struct text_allocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = text_allocator<U>; };
+    text_allocator() = default;
+    template <typename U> text_allocator(const text_allocator<U> &) {}
+};
+
+using text = std::basic_string<char, std::char_traits<char>, text_allocator<char>>;
