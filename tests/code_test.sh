@@ -100,6 +100,9 @@ code_reads 'sta $12; sta $12,x; sta $1234,y; sta ($12,x); sta ($12),y' RRW RRRW 
 code_reads 'inc $12; inc $12,x; inc $1234; inc $1234,x' RRRWW RRRRWW RRRRWW RRRRRWW
 code_reads 'pha; pla; jsr $1000; rts; rti; brk; nmi' RRW RRRR RRRWWR RRRRRR RRRRRR RRWWWRR RRWWWRR
 code_reads 'bne *-2; beq loop taken; bcc far Cross Taken' RR RRR RRRR
+code_reads 'nop #$01; loop dex; loop2:dey; zp = $fb; sta zp; lda #'"';'"'; .byte 1' RR RR RR RRW RR
+code_reads 'lax (zp),y; zp = $fb; sax zp; dcp $1234,x; jam2 = 2; - nop; bne -' RRRRR RRW RRRRRWW RR RR
+code_reads 'x = $12; lda x,x; lda <$1234; lda '"'a'"'; inc a; lda ( $fb ) , y' RRRR RRR RRR RRRRWW RRRRR
 run --code 'loop:  lda   #$01    ;sta $d020'
 check_equal "the code column holds the words as typed, one blank apart" \
     "$(sed -n 2,3p "$scratch/out" | cut -c 34-51)" "lda #\$01   RR
@@ -112,6 +115,12 @@ check_equal "--code-file reads a line a piece" "$(awk 'NR > 1 && !/^total/ { pri
     tr '\n' ' ')" "RR RRRW RR "
 run --code-file - <"$scratch/code.s"
 check "--code-file - reads standard input" cmp -s "$scratch/out" <("$bin" --code-file "$scratch/code.s")
+printf 'lone\n  label\n' >"$scratch/label.s"
+refuses 'instruction 1, line 2: "label": an unknown mnemonic' --code-file "$scratch/label.s"
+printf '\x01\x02\x03\x04\x05' >"$scratch/data.bin"
+printf '.binary "data.bin", 1, 2\n!bin "data.bin",,4\n nop\n .binary "data.bin", 9\n' >"$scratch/bin.s"
+refuses 'instruction 2, line 4: ".binary "data.bin", 9": the file has 5 bytes to skip from' \
+    --code-file "$scratch/bin.s"
 printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
 refuses 'instruction 2, line 3: "lda ($1234),y": ' --code-file "$scratch/bad.s"
 refuses "$scratch/missing.s: No such file or directory" --code-file "$scratch/missing.s"
@@ -164,6 +173,33 @@ lda $12,x cross|"cross" is only for
 sta $1234,x cross|"cross" is only for
 bne x cross|"cross" is only for
 lda $1234 cross taken cross|a flag is given twice
+lda #$g1|a bad number
+lda #1.5|an operator is missing before ".5"
+jmp +1|there is no unary plus
+lda #$1234|the value 4660 does not fit a byte (-128 to 255)
+lda #-129|the value -129 does not fit a byte
+lda $ffff+1|the value 65536 does not fit a word
+*=$1234; sta (*+2),y|(V,X) and (V),Y take a zero-page address
+loop: nop; loop: nop|instruction 2: "loop: nop": "loop" is defined twice
+x = 1; x = 2|instruction 1: "x = 2": "x" is defined twice
+nop; !foo 1|instruction 2: "!foo 1": an unsupported directive
+nop; .foo !bar|an unsupported directive
+lda 1+(2|unbalanced parentheses
+lda (1+2)+3)|unbalanced parentheses
+lda 1+|an operator without an operand
+lda 1?2|an unknown character "?"
+.byte 1/0|instruction 1: ".byte 1/0": a division by zero
+.byte|a value is missing
+.byte 1,,2|a value is missing
+.fill later|.fill needs a count from 0 to 65536
+.binary "no such file"|no such file: No such file or directory
+lda -|no anonymous label "-" before this
+lda ++|no anonymous label "++" after this
+start: lda v; end: nop; v = (end-start)*256-768|the sizes do not settle after 16 passes
+sei; cls; lda #0|instruction 2: "cls": an unknown mnemonic
+ldaa #1|instruction 1: "ldaa #1": an unknown mnemonic
+jam|jam stops the CPU
+kil|jam stops the CPU
 CASES
 
 # --at and the combinations of the options.

@@ -1,5 +1,6 @@
 #include "asm/assembler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,14 @@ bool is_blank(char c) {
     return is_gap(c) || c == '\r';
 }
 
+// Where the character constant that starts at i ends: its character, and a
+// closing quote if one follows (the quote may be left out).
+std::size_t constant_end(std::string_view s, std::size_t i) {
+    if (i + 1 >= s.size() || s[i + 1] == '\n')
+        return i;
+    return i + 2 < s.size() && s[i + 2] == '\'' ? i + 2 : i + 1;
+}
+
 // Splits the source into pieces. Inside double quotes, and as the
 // character of a character constant, ";" and "//" are characters.
 std::vector<piece> split_pieces(std::string_view s, bool from_file) {
@@ -40,8 +49,9 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
         const bool in_comment = end != std::string_view::npos;
         if (c == '\n' || (!from_file && c == ';' && !quoted)) {
             const std::size_t stop = in_comment ? end : i;
+            const bool line_start = start == 0 || s[start - 1] == '\n';
             pieces.push_back({s.substr(start, stop - start), line,
-                              from_file && (start == 0 || s[start - 1] == '\n')});
+                              from_file && line_start && stop > start && !is_blank(s[start])});
             if (over)
                 break;
             if (c == '\n' && from_file)
@@ -58,8 +68,7 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
         } else if (c == '"') {
             quoted = true;
         } else if (c == '\'') {
-            if (i + 1 < s.size() && s[i + 1] != '\n')
-                ++i;
+            i = constant_end(s, i);
         } else if ((c == ';' && from_file) || (c == '/' && i + 1 < s.size() && s[i + 1] == '/')) {
             end = i;
         }
@@ -69,8 +78,8 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
 
 // The words of a piece, split at blanks outside quotes and character
 // constants.
-std::vector<std::string_view> split_words(std::string_view t) {
-    std::vector<std::string_view> words;
+void split_words(std::string_view t, std::vector<std::string_view> &words) {
+    words.clear();
     std::size_t i = 0;
     while (i < t.size()) {
         while (i < t.size() && is_gap(t[i]))
@@ -82,17 +91,20 @@ std::vector<std::string_view> split_words(std::string_view t) {
                 quoted = t[i] != '"';
             else if (t[i] == '"')
                 quoted = true;
-            else if (t[i] == '\'' && i + 1 < t.size())
-                ++i;
+            else if (t[i] == '\'')
+                i = constant_end(t, i);
         }
         if (i > start)
             words.push_back(t.substr(start, i - start));
     }
-    return words;
 }
 
 text join(const std::vector<std::string_view> &words, std::size_t from, const char *gap) {
     text s;
+    std::size_t length = 0;
+    for (std::size_t i = from; i < words.size(); ++i)
+        length += words[i].size() + 1;
+    s.reserve(length);
     for (std::size_t i = from; i < words.size(); ++i) {
         if (i > from)
             s += gap;
@@ -104,7 +116,7 @@ text join(const std::vector<std::string_view> &words, std::size_t from, const ch
 bool same_word(std::string_view w, const char *word) {
     std::size_t i = 0;
     for (; i < w.size() && word[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(w[i])) != word[i])
+        if ((w[i] >= 'A' && w[i] <= 'Z' ? w[i] - 'A' + 'a' : w[i]) != word[i])
             return false;
     return i == w.size() && word[i] == '\0';
 }
@@ -125,7 +137,7 @@ std::vector<std::string_view> split_list(std::string_view t) {
         } else if (t[i] == '"') {
             quoted = true;
         } else if (t[i] == '\'') {
-            ++i;
+            i = constant_end(t, i);
         } else if (t[i] == '(') {
             ++depth;
         } else if (t[i] == ')') {
@@ -154,6 +166,7 @@ struct statement {
     std::size_t number = 0; // the instruction's, or the next one's
     text words;             // the words without the label
     std::string_view label; // a name, or the signs of an anonymous label
+    text piece;             // the words with the label, where there is one
     int scope = 0;          // the stretch of local names it stands in
     int anonymous = -1;     // its anonymous label, if it has one
     // An instruction:
@@ -232,6 +245,13 @@ bool is_mnemonic(std::string_view w) {
     return find_mnemonic(w, m);
 }
 
+// "irq" and "nmi" (m) before an instruction or directive: a label of that
+// name, as the trace's interrupt entries take no operand.
+bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w) {
+    return w.size() > 1 && (m == mnemonic_id::IRQ || m == mnemonic_id::NMI) &&
+           (is_mnemonic(w[1]) || is_directive_word(w[1]));
+}
+
 bool all_signs(std::string_view w) {
     if (w.empty() || (w[0] != '-' && w[0] != '+'))
         return false;
@@ -264,7 +284,10 @@ class assembler {
     code_error &e_;
 
     std::vector<statement> statements_;
-    std::deque<text> operands_; // the texts the expressions point into, which stay put
+    std::deque<text> operands_;           // the texts the expressions point into, which stay put
+    term_pool terms_;                     // of every expression
+    std::vector<::value> stack_;          // on which an expression is valued
+    std::vector<std::string_view> words_; // of the piece being read
     std::vector<anonymous_label> anonymous_;
     std::map<std::pair<int, std::string_view>, symbol> symbols_;
     std::size_t instructions_ = 0; // read so far
@@ -273,7 +296,8 @@ class assembler {
     bool changed_ = false;
     std::size_t current_ = 0; // the statement being valued
     bool final_ = false;
-    text undefined_; // the first name found undefined in the final pass
+    bool saw_unknown_ = false; // a value not known in this pass
+    text undefined_;           // the first name found undefined in the final pass
 
     bool fail(const statement &s, const text &reason) {
         e_.instruction = s.number;
@@ -297,6 +321,7 @@ class assembler {
         changed_ = true;
     }
     bool emit();
+    bool emit_instruction(statement &s, const ::value &v);
     bool value(const statement &s, const expression &e, ::value &v);
     void define(const statement &s, std::string_view name, std::int64_t v, bool known);
     address_mode mode_of(const statement &s, const ::value &v) const;
@@ -318,6 +343,7 @@ struct names final : valuer {
         if (found == a.symbols_.end() || !found->second.known) {
             if (a.final_ && a.undefined_.empty())
                 a.undefined_ = text(name);
+            a.saw_unknown_ = true;
             return {false, 0};
         }
         return {true, found->second.value};
@@ -356,6 +382,7 @@ value names::of_anonymous(std::string_view signs) {
     if (found == nullptr || !found->known) {
         if (a.final_ && a.undefined_.empty())
             a.undefined_ = text(signs);
+        a.saw_unknown_ = true;
         return {false, 0};
     }
     return {true, found->address};
@@ -365,7 +392,7 @@ value names::of_anonymous(std::string_view signs) {
 
 bool assembler::read_value(std::string_view source, statement &s, expression &e) {
     text reason;
-    if (!read_expression(source, e, reason))
+    if (!read_expression(source, terms_, e, reason))
         return fail(s, reason);
     return true;
 }
@@ -376,28 +403,32 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         t.remove_prefix(1);
     while (!t.empty() && is_blank(t.back()))
         t.remove_suffix(1);
-    std::vector<std::string_view> w = split_words(t);
+    std::vector<std::string_view> &w = words_;
+    split_words(t, w);
     s.line = pc.line;
     s.number = instructions_ + 1;
     if (w.empty())
         return true;
     s.words = join(w, 0, " ");
+    std::size_t label_part = 0; // of the words' text
     if (t.find('\0') != std::string_view::npos)
         return fail(s, "a NUL byte");
     std::size_t first = 0;
     std::string_view label;
     bool anonymous = false;
     const std::string_view w0 = w[0];
+    mnemonic_id m0 = mnemonic_id::NOP;
+    const bool mnemonic = find_mnemonic(w0, m0);
     const std::size_t colon = w0.find(':');
     if (colon != std::string_view::npos &&
         (colon + 1 == w0.size() || is_name(w0.substr(0, colon)))) {
         if (is_name(w0.substr(0, colon)))
             label = w0.substr(0, colon);
-        if (colon + 1 == w0.size()) {
+        label_part = colon + 1;
+        if (colon + 1 == w0.size())
             first = 1;
-        } else {
+        else
             w[0] = w0.substr(colon + 1); // "loop:dex"
-        }
     } else if (all_signs(w0)) {
         label = w0;
         anonymous = true;
@@ -405,7 +436,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     } else if (w0[0] == '.' && find_directive(w0) == nullptr && is_name(w0)) {
         label = w0;
         first = 1;
-    } else if (!is_mnemonic(w0) && !is_directive_word(w0) && is_name(w0) &&
+    } else if ((!mnemonic || names_interrupt(m0, w)) && !is_directive_word(w0) && is_name(w0) &&
                w0.find('=') == std::string_view::npos) {
         const bool assignment = w.size() > 1 && w[1][0] == '=';
         if (!assignment) {
@@ -416,6 +447,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         }
     }
     if (!label.empty()) {
+        s.piece = s.words;
         if (anonymous) {
             s.anonymous = static_cast<int>(anonymous_.size());
             anonymous_.push_back({index, label[0], label.size(), 0, false});
@@ -426,7 +458,9 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         }
     }
     s.scope = scope;
-    s.words = join(w, first, " ");
+    if (first == 1)
+        label_part = std::min(s.words.size(), w0.size() + 1);
+    s.words.erase(0, label_part);
     if (first >= w.size())
         return true;
     if (!read_statement(w, first, s))
@@ -439,7 +473,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
 bool assembler::read_statement(const std::vector<std::string_view> &w, std::size_t first,
                                statement &s) {
     const std::string_view head = w[first];
-    if (is_mnemonic(head))
+    if (find_mnemonic(head, s.mnemonic))
         return read_instruction(w, first, s);
     const text rest = operand_text(w, first, w.size());
     const std::size_t equals = rest.find('=');
@@ -525,7 +559,6 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
 bool assembler::read_instruction(const std::vector<std::string_view> &w, std::size_t first,
                                  statement &s) {
     s.kind = statement_kind::instruction;
-    find_mnemonic(w[first], s.mnemonic);
     const mnemonic_info &info = info_of(s.mnemonic);
     std::size_t end = w.size();
     while (end > first + 2 && (same_word(w[end - 1], "taken") || same_word(w[end - 1], "cross"))) {
@@ -583,7 +616,7 @@ std::size_t closing(std::string_view op) {
         else if (c == '"')
             quoted = true;
         else if (c == '\'')
-            ++i;
+            i = constant_end(op, i);
         else if (c == '(')
             ++depth;
         else if (c == ')' && --depth == 0)
@@ -600,9 +633,9 @@ bool ends_with_index(std::string_view v, char index) {
 bool assembler::read_operand(std::string_view op, statement &s) {
     const mnemonic_info &info = info_of(s.mnemonic);
     text reason;
-    const bool takes_one =
-        has_mode(s.mnemonic, address_mode::imm) || has_mode(s.mnemonic, address_mode::zp) ||
-        has_mode(s.mnemonic, address_mode::abs) || has_mode(s.mnemonic, address_mode::rel);
+    bool takes_one = false; // has a mode after imp and acc
+    for (int m = static_cast<int>(address_mode::imm); m <= static_cast<int>(address_mode::rel); ++m)
+        takes_one = takes_one || has_mode(s.mnemonic, static_cast<address_mode>(m));
     if (!takes_one)
         return fail(s, "takes no operand");
     s.form = operand_form::fixed;
@@ -693,7 +726,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
 bool assembler::value(const statement &s, const expression &e, ::value &v) {
     names n(*this, s);
     text reason;
-    if (!value_of(e, n, v, reason)) {
+    if (!value_of(e, terms_, n, stack_, v, reason)) {
         if (!final_)
             v = {false, 0};
         return final_ ? fail(s, reason) : true;
@@ -741,9 +774,9 @@ std::int64_t assembler::size_of(statement &s) {
         return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
     case statement_kind::binary: {
         ::value skip{true, 0}, length{false, 0};
-        if (s.items.size() > 0 && !s.items[0].value.terms.empty())
+        if (s.items.size() > 0 && !s.items[0].value.count == 0)
             value(s, s.items[0].value, skip);
-        if (s.items.size() > 1 && !s.items[1].value.terms.empty())
+        if (s.items.size() > 1 && !s.items[1].value.count == 0)
             value(s, s.items[1].value, length);
         const std::int64_t size = static_cast<std::int64_t>(s.file.size());
         const std::int64_t from =
@@ -759,6 +792,7 @@ std::int64_t assembler::size_of(statement &s) {
 bool assembler::size_pass() {
     std::int64_t address = 0xc000;
     changed_ = false;
+    saw_unknown_ = false;
     for (current_ = 0; current_ < statements_.size(); ++current_) {
         statement &s = statements_[current_];
         if (s.kind == statement_kind::origin) {
@@ -781,8 +815,11 @@ bool assembler::size_pass() {
             const auto found = symbols_.find({is_local_name(s.label) ? s.scope : 0, s.label});
             if (found != symbols_.end())
                 earlier = &found->second;
-            if (earlier && earlier->defined_in == pass_)
-                return fail(s, "\"" + text(s.label) + "\" is defined twice");
+            if (earlier && earlier->defined_in == pass_) {
+                fail(s, "\"" + text(s.label) + "\" is defined twice");
+                e_.typed = s.piece;
+                return false;
+            }
             define(s, s.label, address, true);
         }
         if (s.kind == statement_kind::constant) {
@@ -813,13 +850,67 @@ bool assembler::fits(const statement &s, std::int64_t v, bool word) {
     return fail(s, why);
 }
 
-// The trace runs instructions, not bytes, so it lets a long code run on
-// past the end of memory.
+// The trace runs instructions, not bytes: it keeps none, and lets a long
+// code run on past the end of memory.
 bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
+    if (why_ == purpose::trace)
+        return true;
     if (at > 0xffff)
-        return why_ == purpose::trace || fail(s, "the code runs past $ffff");
+        return fail(s, "the code runs past $ffff");
     p_.memory[static_cast<std::size_t>(at)] = byte;
     p_.loaded[static_cast<std::size_t>(at)] = true;
+    return true;
+}
+
+// The instruction's bytes, and its entry for the trace.
+bool assembler::emit_instruction(statement &s, const ::value &v) {
+    const std::int64_t at = s.address;
+    const address_mode mode = mode_of(s, v);
+    const mnemonic_info &info = info_of(s.mnemonic);
+    text reason;
+    if (!has_mode(s.mnemonic, mode))
+        return fail(s, (lacks_mode(info, mode, reason), reason));
+    if (s.cross && !s.taken && !reads_across_pages(info.kind, mode))
+        return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken branch");
+    const bool interrupt = s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI;
+    if (!interrupt) {
+        std::uint8_t byte = 0;
+        encode(s.mnemonic, mode, byte);
+        std::int64_t operand = v.number;
+        if (mode == address_mode::rel && s.has_operand) {
+            operand = v.number - (at + 2);
+            if (operand < -128 || operand > 127) {
+                char why[80];
+                std::snprintf(why, sizeof why,
+                              "the branch's target is %lld bytes away, past -128 to 127",
+                              static_cast<long long>(operand));
+                return fail(s, why);
+            }
+        }
+        if (v.known && (mode == address_mode::izx || mode == address_mode::izy) &&
+            (v.number < 0 || v.number > 255))
+            return fail(s, "(V,X) and (V),Y take a zero-page address");
+        const int size = operand_size(mode);
+        if ((v.known && !fits(s, operand, size == 2)) || !put(at, byte, s))
+            return false;
+        for (int b = 0; b < size; ++b)
+            if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
+                return false;
+    }
+    instruction ins{std::move(s.words),
+                    s.line,
+                    static_cast<std::uint16_t>(at & 0xffff),
+                    s.mnemonic,
+                    mode,
+                    {},
+                    0};
+    const char *accesses = accesses_of(info.kind, mode);
+    const std::size_t n = std::strlen(accesses);
+    std::memcpy(ins.accesses, accesses, n);
+    std::memset(ins.accesses + n, 'R', static_cast<std::size_t>(s.taken + s.cross));
+    ins.accesses[n + s.taken + s.cross] = '\0';
+    ins.access_count = static_cast<int>(n) + s.taken + s.cross;
+    p_.instructions.push_back(std::move(ins));
     return true;
 }
 
@@ -845,52 +936,10 @@ bool assembler::emit() {
             return true;
         };
         switch (s.kind) {
-        case statement_kind::instruction: {
-            if (s.has_operand && !valued(s.value))
+        case statement_kind::instruction:
+            if ((s.has_operand && !valued(s.value)) || !emit_instruction(s, v))
                 return false;
-            const address_mode mode = mode_of(s, v);
-            const mnemonic_info &info = info_of(s.mnemonic);
-            if (!has_mode(s.mnemonic, mode)) {
-                text reason;
-                return fail(s, (lacks_mode(info, mode, reason), reason));
-            }
-            if (s.cross && !s.taken && !reads_across_pages(info.kind, mode))
-                return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken "
-                               "branch");
-            instruction ins{s.words,    s.line, static_cast<std::uint16_t>(at & 0xffff),
-                            s.mnemonic, mode,   {}};
-            text acc = accesses_of(info.kind, mode);
-            acc.append(static_cast<std::size_t>(s.taken + s.cross), 'R');
-            std::memcpy(ins.accesses, acc.c_str(), acc.size() + 1);
-            p_.instructions.push_back(std::move(ins));
-            if (s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI)
-                break;
-            std::uint8_t byte = 0;
-            encode(s.mnemonic, mode, byte);
-            std::int64_t operand = v.number;
-            if (mode == address_mode::rel && s.has_operand) {
-                operand = v.number - (at + 2);
-                if (operand < -128 || operand > 127) {
-                    char why[80];
-                    std::snprintf(why, sizeof why,
-                                  "the branch's target is %lld bytes away, past -128 to 127",
-                                  static_cast<long long>(operand));
-                    return fail(s, why);
-                }
-            }
-            if (v.known && (mode == address_mode::izx || mode == address_mode::izy) &&
-                (v.number < 0 || v.number > 255))
-                return fail(s, "(V,X) and (V),Y take a zero-page address");
-            const int size = operand_size(mode);
-            if (v.known && !fits(s, operand, size == 2))
-                return false;
-            if (!put(at, byte, s))
-                return false;
-            for (int b = 0; b < size; ++b)
-                if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
-                    return false;
             break;
-        }
         case statement_kind::origin:
             if (!valued(s.value))
                 return false;
@@ -939,12 +988,12 @@ bool assembler::emit() {
         }
         case statement_kind::binary: {
             ::value skip{true, 0}, length{true, -1};
-            if (!s.items.empty() && !s.items[0].value.terms.empty()) {
+            if (!s.items.empty() && !s.items[0].value.count == 0) {
                 if (!valued(s.items[0].value))
                     return false;
                 skip = v;
             }
-            if (s.items.size() > 1 && !s.items[1].value.terms.empty()) {
+            if (s.items.size() > 1 && !s.items[1].value.count == 0) {
                 if (!valued(s.items[1].value))
                     return false;
                 length = v;
@@ -986,12 +1035,15 @@ bool assembler::run(std::string_view source) {
     for (pass_ = 1; pass_ <= most_passes && !settled; ++pass_) {
         if (!size_pass())
             return false;
-        settled = !changed_ && pass_ > 1;
+        // Where the first pass knew every value, a second would find the same.
+        settled = (!changed_ && pass_ > 1) || (pass_ == 1 && !saw_unknown_);
     }
     if (!settled)
         return fail(statements_[first_change_], "the sizes do not settle after 16 passes");
-    p_.memory.assign(65536, 0);
-    p_.loaded.assign(65536, false);
+    if (why_ == purpose::run) {
+        p_.memory.assign(65536, 0);
+        p_.loaded.assign(65536, false);
+    }
     if (!emit())
         return false;
     for (const auto &[key, sym] : symbols_)

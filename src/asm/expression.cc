@@ -2,26 +2,32 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 const char bad_number[] = "a bad number: \"$\" and 1 to 4 hex digits, \"%\" and 1 to 16 binary "
                           "digits, or a decimal number up to 65535";
 
+// ASCII letters alone, whatever the locale.
+static bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 bool starts_name(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@';
+    return is_letter(c) || c == '_' || c == '.' || c == '@';
 }
 
 bool continues_name(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return is_letter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool is_name(std::string_view src) {
-    if (src.empty() || !starts_name(src[0]))
+bool is_name(std::string_view word) {
+    if (word.empty() || !starts_name(word[0]))
         return false;
-    if ((src[0] == '.' || src[0] == '@') &&
-        (src.size() < 2 || !(std::isalpha(static_cast<unsigned char>(src[1])) || src[1] == '_')))
+    if ((word[0] == '.' || word[0] == '@') &&
+        (word.size() < 2 || !(is_letter(word[1]) || word[1] == '_')))
         return false;
-    for (std::size_t i = 1; i < src.size(); ++i)
-        if (!continues_name(src[i]))
+    for (std::size_t i = 1; i < word.size(); ++i)
+        if (!continues_name(word[i]))
             return false;
     return true;
 }
@@ -39,7 +45,7 @@ constexpr int level_count = sizeof levels / sizeof levels[0];
 struct reader {
     std::string_view src; // the expression
     std::size_t at;
-    expression &e;
+    term_pool &pool;
     text &reason;
 
     bool fail(const text &why) {
@@ -55,37 +61,32 @@ struct reader {
         return at >= src.size() || src[at] == ')';
     }
 
-    // The operator of the level that stands here, if any, and its length.
-    char binary_here(int level, std::size_t &length) const {
+    // The level of the binary operator that stands here, -1 where none
+    // does, with its code and length.
+    int operator_here(char &op, std::size_t &length) const {
         const char c = peek();
-        if ((c == '<' || c == '>') && peek(1) == c) {
-            length = 2;
-            const char op = c == '<' ? 'l' : 'r';
-            for (const char *p = levels[level]; *p; ++p)
-                if (*p == op)
-                    return op;
-            return '\0';
-        }
-        length = 1;
-        if (c == '\0')
-            return '\0';
-        for (const char *p = levels[level]; *p; ++p)
-            if (*p == c && c != 'l' && c != 'r')
-                return c;
-        return '\0';
+        const bool shift = (c == '<' || c == '>') && peek(1) == c;
+        if (c == '\0' || (!shift && (c == 'l' || c == 'r')))
+            return -1;
+        op = shift ? (c == '<' ? 'l' : 'r') : c;
+        length = shift ? 2 : 1;
+        for (int level = 0; level < level_count; ++level)
+            if (std::strchr(levels[level], op) != nullptr)
+                return level;
+        return -1;
     }
 
-    bool binary(int level) {
-        if (level == level_count)
-            return unary();
-        if (!binary(level + 1))
+    // The operators of this level and tighter ones, left to right.
+    bool binary(int lowest) {
+        if (!unary())
             return false;
-        std::size_t length;
-        for (char op; (op = binary_here(level, length)) != '\0';) {
+        char op = 0;
+        std::size_t length = 0;
+        for (int level; (level = operator_here(op, length)) >= lowest;) {
             at += length;
             if (!binary(level + 1))
                 return false;
-            e.terms.push_back({term_kind::binary, op, 0, {}});
+            pool.push_back({term_kind::binary, op, 0, {}});
         }
         return true;
     }
@@ -96,7 +97,7 @@ struct reader {
             ++at;
             if (!binary(0))
                 return false;
-            e.terms.push_back({term_kind::unary, c, 0, {}});
+            pool.push_back({term_kind::unary, c, 0, {}});
             return true;
         }
         if (c == '-' || c == '+') {
@@ -105,7 +106,7 @@ struct reader {
                 ++n;
             const std::size_t after = at + n;
             if (after >= src.size() || src[after] == ')') {
-                e.terms.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
+                pool.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
                 at = after;
                 return true;
             }
@@ -114,7 +115,7 @@ struct reader {
             ++at;
             if (!unary())
                 return false;
-            e.terms.push_back({term_kind::unary, '-', 0, {}});
+            pool.push_back({term_kind::unary, '-', 0, {}});
             return true;
         }
         return primary();
@@ -126,7 +127,8 @@ struct reader {
         std::int64_t n = 0;
         std::size_t digits = 0;
         for (; continues_name(peek()); ++at, ++digits) {
-            const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(peek())));
+            const char c = peek();
+            const char d = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
             if (v >= base || digits == most_digits)
                 return fail(bad_number);
@@ -134,7 +136,7 @@ struct reader {
         }
         if (digits == 0 || (base == 10 && n > 65535))
             return fail(bad_number);
-        e.terms.push_back({term_kind::number, 0, n, {}});
+        pool.push_back({term_kind::number, 0, n, {}});
         return true;
     }
 
@@ -142,7 +144,7 @@ struct reader {
         const char c = peek();
         if (c == '*') { // where a term stands, "*" is the address here
             ++at;
-            e.terms.push_back({term_kind::here, 0, 0, {}});
+            pool.push_back({term_kind::here, 0, 0, {}});
             return true;
         }
         if (c == '\0' || c == ')' || c == '|' || c == '^' || c == '&' || c == '/')
@@ -169,7 +171,7 @@ struct reader {
         if (c == '\'') {
             if (at + 1 >= src.size())
                 return fail("a character constant needs its character");
-            e.terms.push_back({term_kind::number, 0, static_cast<unsigned char>(src[at + 1]), {}});
+            pool.push_back({term_kind::number, 0, static_cast<unsigned char>(src[at + 1]), {}});
             at += 2;
             if (peek() == '\'')
                 ++at;
@@ -179,7 +181,7 @@ struct reader {
             std::size_t n = 1;
             while (continues_name(peek(n)))
                 ++n;
-            e.terms.push_back({term_kind::name, 0, 0, src.substr(at, n)});
+            pool.push_back({term_kind::name, 0, 0, src.substr(at, n)});
             at += n;
             return true;
         }
@@ -199,26 +201,30 @@ struct reader {
 
 } // namespace
 
-bool read_expression(std::string_view src, expression &e, text &reason) {
+bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason) {
     e = expression{};
-    reader r{src, 0, e, reason};
+    e.first = static_cast<std::uint32_t>(pool.size());
+    reader r{source, 0, pool, reason};
     if (!r.binary(0))
         return false;
-    if (r.at < src.size()) {
-        if (src[r.at] == ')')
+    if (r.at < source.size()) {
+        if (source[r.at] == ')')
             return r.fail("unbalanced parentheses");
-        const char c = src[r.at];
+        const char c = source[r.at];
         if (continues_name(c) || c == '$' || c == '%' || c == '\'' || c == '(' || c == '.' ||
             c == '@')
-            return r.fail("an operator is missing before \"" + text(src.substr(r.at, 16)) + "\"");
+            return r.fail("an operator is missing before \"" + text(source.substr(r.at, 16)) +
+                          "\"");
         return r.fail(reader::unknown_character(c));
     }
-    if (e.terms.size() == 1 && e.terms[0].kind == term_kind::number && src[0] != '\'') {
+    e.count = static_cast<std::uint32_t>(pool.size() - e.first);
+    const term &t = pool[e.first];
+    if (e.count == 1 && t.kind == term_kind::number && source[0] != '\'') {
         e.lone_number = true;
-        const std::size_t digits = src.size() - (src[0] == '$' || src[0] == '%');
-        e.zero_page_form = src[0] == '$'   ? digits <= 2
-                           : src[0] == '%' ? digits <= 8
-                                           : e.terms[0].value <= 255;
+        const std::size_t digits = source.size() - (source[0] == '$' || source[0] == '%');
+        e.zero_page_form = source[0] == '$'   ? digits <= 2
+                           : source[0] == '%' ? digits <= 8
+                                              : t.value <= 255;
     }
     return true;
 }
@@ -257,10 +263,11 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-bool value_of(const expression &e, valuer &v, value &result, text &reason) {
-    std::vector<value> stack;
-    stack.reserve(e.terms.size());
-    for (const term &t : e.terms) {
+bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<value> &stack,
+              value &result, text &reason) {
+    stack.clear();
+    for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
+        const term &t = pool[i];
         switch (t.kind) {
         case term_kind::number:
             stack.push_back({true, t.value});

@@ -24,8 +24,13 @@ struct term {
     std::string_view text;
 };
 
+// All the terms of a source's expressions, one after the other.
+using term_pool = std::vector<term>;
+
+// An expression: its terms in the pool, in postfix order.
 struct expression {
-    std::vector<term> terms; // in postfix order
+    std::uint32_t first = 0;
+    std::uint32_t count = 0; // 0: none given
     // A lone number: whether its form is that of a zero-page address ("$12",
     // "%1", "255") or of an absolute one ("$0012", "256").
     bool lone_number = false;
@@ -33,8 +38,9 @@ struct expression {
 };
 
 // Reads the text, from which the blanks outside quotes are gone, as one
-// expression. False with the reason when it is malformed.
-bool read_expression(std::string_view source, expression &e, text &reason);
+// expression, its terms added to the pool. False with the reason when it is
+// malformed.
+bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason);
 
 // A value as far as it is known: a name not yet defined leaves it unknown.
 struct value {
@@ -52,8 +58,10 @@ struct valuer {
     ~valuer() = default;
 };
 
-// The expression's value. False with the reason for a division by zero.
-bool value_of(const expression &e, valuer &v, value &result, text &reason);
+// The expression's value, worked out on the stack given. False with the
+// reason for a division by zero.
+bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<value> &stack,
+              value &result, text &reason);
 
 // Whether a name may start with the character, and continue with it: a
 // letter or "_", then letters, digits and "_"; a local name starts with "."

@@ -1,6 +1,5 @@
 #include "cpu/opcodes.h"
 
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 
@@ -133,28 +132,49 @@ const mnemonic_info &info_of(mnemonic_id m) {
     return mnemonics[static_cast<int>(m)];
 }
 
-// In the C locale, which the tool never leaves.
-static bool same_name(std::string_view typed, const char *name) {
-    if (typed.size() != 3)
-        return false;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::tolower(static_cast<unsigned char>(typed[i])) != name[i])
-            return false;
-    return true;
+// A name of three letters as a number below 26^3, letter case folded; -1
+// for any other name.
+constexpr int key_count = 26 * 26 * 26;
+
+static int name_key(std::string_view name) {
+    if (name.size() != 3)
+        return -1;
+    int key = 0;
+    for (char c : name) {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower < 'a' || lower > 'z')
+            return -1;
+        key = key * 26 + (lower - 'a');
+    }
+    return key;
+}
+
+// Each name's and alias's mnemonic by its key, made once from the table.
+struct name_table {
+    unsigned char mnemonic_plus_one[key_count];
+};
+
+static const name_table &names() {
+    static const name_table table = [] {
+        name_table t = {};
+        for (std::size_t i = 0; i < std::size(mnemonics); ++i) {
+            const auto m = static_cast<unsigned char>(i + 1);
+            t.mnemonic_plus_one[name_key(mnemonics[i].name)] = m;
+            for (const char *alias : mnemonics[i].aliases)
+                if (alias[0] != '\0')
+                    t.mnemonic_plus_one[name_key(alias)] = m;
+        }
+        return t;
+    }();
+    return table;
 }
 
 bool find_mnemonic(std::string_view name, mnemonic_id &m) {
-    for (std::size_t i = 0; i < std::size(mnemonics); ++i) {
-        const mnemonic_info &info = mnemonics[i];
-        bool found = same_name(name, info.name);
-        for (const char *alias : info.aliases)
-            found = found || (alias[0] != '\0' && same_name(name, alias));
-        if (found) {
-            m = static_cast<mnemonic_id>(i);
-            return true;
-        }
-    }
-    return false;
+    const int key = name_key(name);
+    if (key < 0 || names().mnemonic_plus_one[key] == 0)
+        return false;
+    m = static_cast<mnemonic_id>(names().mnemonic_plus_one[key] - 1);
+    return true;
 }
 
 const opcode &opcode_of(std::uint8_t byte) {

@@ -20,6 +20,7 @@ struct instruction {
     // The trace's accesses: "R" and "W" in order, with the reads that
     // "taken" and "cross" add, ended by a zero.
     char accesses[max_accesses + 1];
+    int access_count; // of them
 };
 
 struct program {

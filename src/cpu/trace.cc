@@ -17,7 +17,7 @@ int cycles_until_high(const bool *low, int cycles, int c) {
 } // namespace
 
 code_lines lines_of(const settings &s) {
-    code_lines lines = {model_of(s.model).cycles, {}, {}};
+    code_lines lines = {model_of(s.model).cycles, {}, {}, {}};
     settings later = s;
     later.badline = false;
     for (int c = 1; c <= lines.cycles; ++c) {
@@ -31,5 +31,16 @@ code_lines lines_of(const settings &s) {
         const int from_next = c == lines.cycles ? lines.wait[1][1] : lines.wait[0][c + 1];
         lines.wait[0][c] = lines.ba_low[0][c] ? 1 + from_next : 0;
     }
+    for (int l = 1; l >= 0; --l)
+        for (int c = 1; c <= lines.cycles; ++c) {
+            int n = 0;
+            for (int at = c; n < max_accesses; ++n) {
+                const bool later = l == 1 || at < c; // past line 0's end
+                if (lines.ba_low[later][at])
+                    break;
+                at = around(at + 1, lines.cycles);
+            }
+            lines.high[l][c] = n;
+        }
     return lines;
 }

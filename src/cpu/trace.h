@@ -14,6 +14,9 @@ struct code_lines {
     // How long a read waits from each cycle: the cycles until BA is high,
     // counted on into the lines after.
     int wait[2][max_line_cycles + 1];
+    // The cycles from each on in which BA stays high, counted on into the
+    // lines after; at most max_accesses, as no instruction needs to know more.
+    int high[2][max_line_cycles + 1];
 };
 
 code_lines lines_of(const settings &s);
@@ -53,6 +56,12 @@ inline instruction_run run_instruction(const code_lines &lines, const instructio
         }
     };
     int a = 0;
+    if (lines.high[line > 0][cycle] >= ins.access_count) { // no read can wait
+        a = ins.access_count;
+        pass(a - 1);
+        run.last = cycle;
+        pass(1);
+    }
     for (; ins.accesses[a] != '\0'; ++a) {
         if (ins.accesses[a] == 'R' && low[cycle]) {
             run.stalls[a] = wait[cycle];

@@ -18,13 +18,6 @@ struct line_buffer {
     char text[512];
 };
 
-line_buffer line_for(std::FILE *stream) {
-    line_buffer line;
-    line.stream = stream;
-    line.length = 0;
-    return line;
-}
-
 void flush(line_buffer &line) {
     std::fwrite(line.text, 1, line.length, line.stream);
     line.length = 0;
@@ -89,7 +82,9 @@ void put_row(std::FILE *stream, const instruction &ins, const instruction_run &r
              std::size_t width) {
     const long long fields[] = {run.first.line, run.first.cycle, run.last, run.cycles, run.lost};
     const int widths[] = {4, 5, 4, 6, 4};
-    line_buffer line = line_for(stream);
+    line_buffer line;
+    line.stream = stream;
+    line.length = 0;
     for (int f = 0; f < 5; ++f) {
         add_decimal(line, fields[f], widths[f]);
         add(line, "  ");
@@ -104,7 +99,9 @@ void put_row(std::FILE *stream, const instruction &ins, const instruction_run &r
 }
 
 void put_header(std::FILE *stream, std::size_t width) {
-    line_buffer line = line_for(stream);
+    line_buffer line;
+    line.stream = stream;
+    line.length = 0;
     add(line, "line  cycle  last  cycles  lost  ");
     add_code(line, "code", 4, width);
     add(line, "bus\n");
@@ -112,7 +109,9 @@ void put_header(std::FILE *stream, std::size_t width) {
 }
 
 void put_totals(std::FILE *stream, const run_totals &totals) {
-    line_buffer line = line_for(stream);
+    line_buffer line;
+    line.stream = stream;
+    line.length = 0;
     add(line, "total: ");
     add_decimal(line, totals.cycles, 1);
     add(line, " cycles, ");
