@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 
 #include "asm/expression.h"
@@ -169,6 +170,7 @@ struct statement {
     text piece;             // the words with the label, where there is one
     int scope = 0;          // the stretch of local names it stands in
     int anonymous = -1;     // its anonymous label, if it has one
+    int symbol = -1;        // the number of its label's or its constant's name
     // An instruction:
     mnemonic_id mnemonic = mnemonic_id::NOP;
     operand_form form = operand_form::none;
@@ -289,7 +291,26 @@ class assembler {
     std::vector<::value> stack_;          // on which an expression is valued
     std::vector<std::string_view> words_; // of the piece being read
     std::vector<anonymous_label> anonymous_;
-    std::map<std::pair<int, std::string_view>, symbol> symbols_;
+    // Every name, local ones with the stretch they belong to, numbered in
+    // the order first seen.
+    using symbol_key = std::pair<int, std::string_view>;
+    struct key_hash {
+        std::size_t operator()(const symbol_key &k) const {
+            return std::hash<std::string_view>()(k.second) ^ static_cast<std::size_t>(k.first);
+        }
+    };
+    std::unordered_map<symbol_key, int, key_hash> symbol_ids_;
+    std::vector<symbol_key> symbol_keys_;
+    std::vector<symbol> symbols_;
+    int intern(int scope, std::string_view name) {
+        const symbol_key key{is_local_name(name) ? scope : 0, name};
+        const auto [at, added] = symbol_ids_.emplace(key, static_cast<int>(symbols_.size()));
+        if (added) {
+            symbol_keys_.push_back(key);
+            symbols_.emplace_back();
+        }
+        return at->second;
+    }
     std::size_t instructions_ = 0; // read so far
     int pass_ = 0;
     std::size_t first_change_ = 0; // the statement of the pass's first change
@@ -323,7 +344,7 @@ class assembler {
     bool emit();
     bool emit_instruction(statement &s, const ::value &v);
     bool value(const statement &s, const expression &e, ::value &v);
-    void define(const statement &s, std::string_view name, std::int64_t v, bool known);
+    void define(int id, std::int64_t v, bool known);
     address_mode mode_of(const statement &s, const ::value &v) const;
     std::int64_t size_of(statement &s);
     bool put(std::int64_t at, std::uint8_t byte, const statement &s);
@@ -337,16 +358,15 @@ struct names final : valuer {
     assembler &a;
     const statement &s;
     explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
-    value of_name(std::string_view name) override {
-        const int scope = is_local_name(name) ? s.scope : 0;
-        const auto found = a.symbols_.find({scope, name});
-        if (found == a.symbols_.end() || !found->second.known) {
+    value of_name(const term &name) override {
+        const symbol &sym = a.symbols_[static_cast<std::size_t>(name.value)];
+        if (!sym.known) {
             if (a.final_ && a.undefined_.empty())
-                a.undefined_ = text(name);
+                a.undefined_ = text(name.text);
             a.saw_unknown_ = true;
             return {false, 0};
         }
-        return {true, found->second.value};
+        return {true, sym.value};
     }
     value of_anonymous(std::string_view signs) override;
     std::int64_t here() override {
@@ -394,6 +414,9 @@ bool assembler::read_value(std::string_view source, statement &s, expression &e)
     text reason;
     if (!read_expression(source, terms_, e, reason))
         return fail(s, reason);
+    for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
+        if (terms_[i].kind == term_kind::name)
+            terms_[i].value = intern(s.scope, terms_[i].text);
     return true;
 }
 
@@ -455,6 +478,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
             if (!is_local_name(label))
                 ++scope;
             s.label = label;
+            s.symbol = intern(scope, label);
         }
     }
     s.scope = scope;
@@ -484,6 +508,8 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         s.name = left == "*" ? std::string_view() : w[first].substr(0, left.size());
         if (s.kind == statement_kind::constant && !s.label.empty())
             return fail(s, "a constant takes no label");
+        if (s.kind == statement_kind::constant)
+            s.symbol = intern(s.scope, s.name);
         return read_value(operands_.back(), s, s.value);
     }
     if (!is_directive_word(head))
@@ -734,8 +760,8 @@ bool assembler::value(const statement &s, const expression &e, ::value &v) {
     return true;
 }
 
-void assembler::define(const statement &s, std::string_view name, std::int64_t v, bool known) {
-    symbol &sym = symbols_[{is_local_name(name) ? s.scope : 0, name}];
+void assembler::define(int id, std::int64_t v, bool known) {
+    symbol &sym = symbols_[static_cast<std::size_t>(id)];
     if (sym.value != v || sym.known != known)
         note_change();
     sym.value = v;
@@ -811,24 +837,19 @@ bool assembler::size_pass() {
             l = {l.piece, l.sign, l.count, address, true};
         }
         if (!s.label.empty()) {
-            const symbol *earlier = nullptr;
-            const auto found = symbols_.find({is_local_name(s.label) ? s.scope : 0, s.label});
-            if (found != symbols_.end())
-                earlier = &found->second;
-            if (earlier && earlier->defined_in == pass_) {
+            if (symbols_[static_cast<std::size_t>(s.symbol)].defined_in == pass_) {
                 fail(s, "\"" + text(s.label) + "\" is defined twice");
                 e_.typed = s.piece;
                 return false;
             }
-            define(s, s.label, address, true);
+            define(s.symbol, address, true);
         }
         if (s.kind == statement_kind::constant) {
-            const auto found = symbols_.find({is_local_name(s.name) ? s.scope : 0, s.name});
-            if (found != symbols_.end() && found->second.defined_in == pass_)
+            if (symbols_[static_cast<std::size_t>(s.symbol)].defined_in == pass_)
                 return fail(s, "\"" + text(s.name) + "\" is defined twice");
             ::value v{false, 0};
             value(s, s.value, v);
-            define(s, s.name, v.number, v.known);
+            define(s.symbol, v.number, v.known);
         }
         const std::int64_t size = size_of(s);
         if (size != s.size)
@@ -1046,9 +1067,10 @@ bool assembler::run(std::string_view source) {
     }
     if (!emit())
         return false;
-    for (const auto &[key, sym] : symbols_)
-        if (key.first == 0 && sym.known)
-            p_.names.emplace(text(key.second), static_cast<std::uint16_t>(sym.value));
+    for (std::size_t i = 0; i < symbols_.size(); ++i)
+        if (symbol_keys_[i].first == 0 && symbols_[i].known)
+            p_.names.emplace(text(symbol_keys_[i].second),
+                             static_cast<std::uint16_t>(symbols_[i].value));
     return true;
 }
 

@@ -273,7 +273,7 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
             stack.push_back({true, t.value});
             break;
         case term_kind::name:
-            stack.push_back(v.of_name(t.text));
+            stack.push_back(v.of_name(t));
             break;
         case term_kind::here:
             stack.push_back({true, v.here()});

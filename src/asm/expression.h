@@ -10,7 +10,7 @@
 
 enum class term_kind {
     number,    // value
-    name,      // text
+    name,      // text, and value for whoever values it
     here,      // "*", the address of the piece's first byte
     anonymous, // text: one or more "-", or one or more "+"
     unary,     // op: '-' negation, '<' low byte, '>' high byte
@@ -50,7 +50,8 @@ struct value {
 
 // What an expression's terms stand for, asked of whoever values it.
 struct valuer {
-    virtual value of_name(std::string_view name) = 0;
+    // A name's term: its text, and in value the number its valuer gave it.
+    virtual value of_name(const term &name) = 0;
     virtual value of_anonymous(std::string_view signs) = 0;
     virtual std::int64_t here() = 0;
 
