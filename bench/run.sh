@@ -95,6 +95,30 @@ for mode in "listing 25" "--sweep 50"; do
         "${what#--}" "$ib" "$ir" "$target" "$(verdict "$ir" "$target")"
 done
 
+# A source of 100,000 lines with origins, names, labels, forward references
+# and data,
+# against the same instructions written plainly: held to 1.5 times.
+awk 'BEGIN {
+    print "screen = $0400"; print "zp = $fb"; print "color = $d020"; print "* = $c000"
+    for (n = 4; n < 100000; n += 11) {
+        if (n % 1000 < 11)
+            printf "* = $%04x\n", 4096 + n % 40000
+        printf "loop%d: lda #<loop%d\n sta zp\n lda screen+40,x\n inc color\n", n, n
+        printf " .byte 1, 2, 3\n bne loop%d\n- dex\n bne -\n jmp next%d\n", n, n
+        printf " .word loop%d, $1234\nnext%d rts\n", n, n
+    } }' | head -n 100000 >"$work/named.s"
+awk '!/^ *\./ && !/=/ {
+    if (/lda #/) print " lda #$00"; else if (/sta/) print " sta $fb"
+    else if (/screen/) print " lda $0428,x"; else if (/inc/) print " inc $d020"
+    else if (/bne/) print " bne x"; else if (/dex/) print " dex"
+    else if (/jmp/) print " jmp $1234"; else if (/rts/) print " rts" }' "$work/named.s" >"$work/plain.s"
+in=$(instructions "$bin" --code-file "$work/named.s")
+ip=$(instructions "$bin" --code-file "$work/plain.s")
+ir=$(ratio "$in" "$ip")
+printf 'A source of 100,000 lines with names and data against it written plainly\n'
+printf '  named %d, plain %d instructions (%d lines): ratio %s (target 1.5: %s)\n' \
+    "$in" "$ip" "$(wc -l <"$work/plain.s")" "$ir" "$(verdict "$ir" 1.5)"
+
 read -ra args <<<"${charts[0]}"
 floor chart "${args[@]}"
 read -r tb tf < <("$work/alternate" "$runs" "$bin" "${args[@]}" -- "$work/chart")

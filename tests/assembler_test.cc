@@ -10,8 +10,7 @@
 
 namespace {
 
-program assembled(const std::string &source, bool from_file = false,
-                  purpose why = purpose::trace) {
+program assembled(const std::string &source, bool from_file = false, purpose why = purpose::trace) {
     program p;
     code_error e;
     EXPECT_TRUE(assemble(source, from_file, text(), why, p, e))
@@ -25,11 +24,11 @@ program assembled(const std::string &source, bool from_file = false,
 std::string timed(const program &p) {
     const settings s = {false, 0xff, false, model_id::vic_6569};
     std::string out;
-    const run_totals t = run_program(lines_of(s), p, 50, [&](const instruction &ins,
-                                                             const instruction_run &run) {
-        out += ins.accesses + std::string(" ") + std::to_string(run.cycles) + "/" +
-               std::to_string(run.lost) + "; ";
-    });
+    const run_totals t =
+        run_program(lines_of(s), p, 50, [&](const instruction &ins, const instruction_run &run) {
+            out += ins.accesses + std::string(" ") + std::to_string(run.cycles) + "/" +
+                   std::to_string(run.lost) + "; ";
+        });
     return out + std::to_string(t.cycles) + "/" + std::to_string(t.lost);
 }
 
@@ -42,27 +41,26 @@ TEST(Assembler, ReadsTheAssemblersSyntax) {
         const char *source; // a file
         const char *plain;  // a --code text
     } table[] = {
-        {"zp = $fb\n counter=$fc\n  sta zp\n  inc counter\n  lda zp,x\n", //
-         "sta $fb; inc $fc; lda $fb,x"},
-        {"  lda later\n  sta later+1,x\nlater = $10\n", "lda $10; sta $11,x"},
-        {"* = $c000\nloop dex\n  bne loop\nend:rts\n", "dex; bne x; rts"},
+        {"zp = $fb\n counter=$fc\n  sta zp\n  inc counter\n  lda zp,x\n",                       //
+         "sta $fb; inc $fc; lda $fb,x"                 },
+        {"  lda later\n  sta later+1,x\nlater = $10\n",                                         "lda $10; sta $11,x"            },
+        {"* = $c000\nloop dex\n  bne loop\nend:rts\n",                                          "dex; bne x; rts"               },
         {"*=$0080\nptr: .word 0\n  lda (ptr),y\n  lda ptr\n  jmp (ptr)\n",
-         "lda ($80),y; lda $80; jmp ($0080)"},
+         "lda ($80),y; lda $80; jmp ($0080)"                                                                                    },
         {"  .org $00f0\nhere nop\n  lda here\n  lda *\n  lda *+$20\n",
-         "nop; lda $f0; lda $f1; lda $0113"},
-        {"- dex\n  bne -\n  beq +\n  lda #1 // comment\n+ rts\n", "dex; bne x; beq x; lda #1; rts"},
+         "nop; lda $f0; lda $f1; lda $0113"                                                                                     },
+        {"- dex\n  bne -\n  beq +\n  lda #1 // comment\n+ rts\n",                               "dex; bne x; beq x; lda #1; rts"},
         {"!zone one\n.loop dex\n  bne .loop\n!zone two\n.loop dey\n  bne .loop\n",
-         "dex; bne x; dey; bne x"},
-        {"first nop\n_l nop\n  jmp _l\nsecond\n_l nop\n", "nop; nop; jmp $1234; nop"},
+         "dex; bne x; dey; bne x"                                                                                               },
+        {"first nop\n_l nop\n  jmp _l\nsecond\n_l nop\n",                                       "nop; nop; jmp $1234; nop"      },
         {"table !byte 1, 2, \"a;b\", 'c'\n  !word 1, $1234\n  !fill 3, $ea\n  .text \"x\"\n  "
-         "lda #';'\n",
-         "lda #$3b"},
+         "lda #';'\n",                                                                 "lda #$3b"                      },
         {"v = $1234\n  lda #<v\n  lda #>v+1\n  lda <v\n  lda >v\n  lda (2+3)*4\n  lda v&$ff\n",
-         "lda #1; lda #2; lda $34; lda $12; lda $14; lda $34"},
+         "lda #1; lda #2; lda $34; lda $12; lda $14; lda $34"                                                                   },
         {"  lda #'a\n  cmp #' '\n  lda 'a'\n  lda 1<<4|1\n  lda 256/2-1\n  lda -1&$ff\n",
-         "lda #1; cmp #1; lda $61; lda $11; lda $7f; lda $ff"},
-        {"  LDA #1\n  Sta $D020\nloop: lax ( $fb ) , y\n", "lda #1; sta $d020; lax ($fb),y"},
-        {"irq inc $d019\n  jmp irq\nnmi rti\n", "inc $d019; jmp $1234; rti"},
+         "lda #1; cmp #1; lda $61; lda $11; lda $7f; lda $ff"                                                                   },
+        {"  LDA #1\n  Sta $D020\nloop: lax ( $fb ) , y\n",                                      "lda #1; sta $d020; lax ($fb),y"},
+        {"irq inc $d019\n  jmp irq\nnmi rti\n",                                                 "inc $d019; jmp $1234; rti"     },
     };
     for (const pair &t : table)
         EXPECT_EQ(timed(assembled(t.plain)), timed(assembled(t.source, true))) << t.source;
@@ -76,25 +74,62 @@ TEST(Assembler, TimesTheUndocumentedOpcodes) {
         int cycles;
         int byte;
     } table[] = {
-        {"slo $12", 5, 0x07},     {"slo $12,x", 6, 0x17},   {"slo $1234", 6, 0x0f},
-        {"slo $1234,x", 7, 0x1f}, {"slo $1234,y", 7, 0x1b}, {"slo ($12,x)", 8, 0x03},
-        {"slo ($12),y", 8, 0x13}, {"aso $12", 5, 0x07},     {"rla $12", 5, 0x27},
-        {"sre $1234,y", 7, 0x5b}, {"lse $12", 5, 0x47},     {"rra ($12),y", 8, 0x73},
-        {"dcp $12,x", 6, 0xd7},   {"dcm $12", 5, 0xc7},     {"isc $1234", 6, 0xef},
-        {"isb $12", 5, 0xe7},     {"ins $12", 5, 0xe7},     {"lax #1", 2, 0xab},
-        {"lax $12", 3, 0xa7},     {"lax $12,y", 4, 0xb7},   {"lax $1234", 4, 0xaf},
-        {"lax $1234,y", 4, 0xbf}, {"lax ($12,x)", 6, 0xa3}, {"lax ($12),y", 5, 0xb3},
-        {"sax $12", 3, 0x87},     {"sax $12,y", 4, 0x97},   {"sax $1234", 4, 0x8f},
-        {"sax ($12,x)", 6, 0x83}, {"anc #1", 2, 0x0b},      {"alr #1", 2, 0x4b},
-        {"asr #1", 2, 0x4b},      {"arr #1", 2, 0x6b},      {"sbx #1", 2, 0xcb},
-        {"axs #1", 2, 0xcb},      {"ane #1", 2, 0x8b},      {"xaa #1", 2, 0x8b},
-        {"lxa #1", 2, 0xab},      {"las $1234,y", 4, 0xbb}, {"lae $1234,y", 4, 0xbb},
-        {"lds $1234,y", 4, 0xbb}, {"sha $1234,y", 5, 0x9f}, {"ahx ($12),y", 6, 0x93},
-        {"shx $1234,y", 5, 0x9e}, {"shy $1234,x", 5, 0x9c}, {"tas $1234,y", 5, 0x9b},
-        {"shs $1234,y", 5, 0x9b}, {"nop", 2, 0xea},         {"nop #1", 2, 0x80},
-        {"nop $12", 3, 0x04},     {"nop $12,x", 4, 0x14},   {"nop $1234", 4, 0x0c},
-        {"nop $1234,x", 4, 0x1c}, {"sbc #1", 2, 0xe9},      {"lax $1234,y cross", 5, 0xbf},
-        {"las $1234,y cross", 5, 0xbb}, {"nop $1234,x cross", 5, 0x1c},
+        {"slo $12",           5, 0x07},
+        {"slo $12,x",         6, 0x17},
+        {"slo $1234",         6, 0x0f},
+        {"slo $1234,x",       7, 0x1f},
+        {"slo $1234,y",       7, 0x1b},
+        {"slo ($12,x)",       8, 0x03},
+        {"slo ($12),y",       8, 0x13},
+        {"aso $12",           5, 0x07},
+        {"rla $12",           5, 0x27},
+        {"sre $1234,y",       7, 0x5b},
+        {"lse $12",           5, 0x47},
+        {"rra ($12),y",       8, 0x73},
+        {"dcp $12,x",         6, 0xd7},
+        {"dcm $12",           5, 0xc7},
+        {"isc $1234",         6, 0xef},
+        {"isb $12",           5, 0xe7},
+        {"ins $12",           5, 0xe7},
+        {"lax #1",            2, 0xab},
+        {"lax $12",           3, 0xa7},
+        {"lax $12,y",         4, 0xb7},
+        {"lax $1234",         4, 0xaf},
+        {"lax $1234,y",       4, 0xbf},
+        {"lax ($12,x)",       6, 0xa3},
+        {"lax ($12),y",       5, 0xb3},
+        {"sax $12",           3, 0x87},
+        {"sax $12,y",         4, 0x97},
+        {"sax $1234",         4, 0x8f},
+        {"sax ($12,x)",       6, 0x83},
+        {"anc #1",            2, 0x0b},
+        {"alr #1",            2, 0x4b},
+        {"asr #1",            2, 0x4b},
+        {"arr #1",            2, 0x6b},
+        {"sbx #1",            2, 0xcb},
+        {"axs #1",            2, 0xcb},
+        {"ane #1",            2, 0x8b},
+        {"xaa #1",            2, 0x8b},
+        {"lxa #1",            2, 0xab},
+        {"las $1234,y",       4, 0xbb},
+        {"lae $1234,y",       4, 0xbb},
+        {"lds $1234,y",       4, 0xbb},
+        {"sha $1234,y",       5, 0x9f},
+        {"ahx ($12),y",       6, 0x93},
+        {"shx $1234,y",       5, 0x9e},
+        {"shy $1234,x",       5, 0x9c},
+        {"tas $1234,y",       5, 0x9b},
+        {"shs $1234,y",       5, 0x9b},
+        {"nop",               2, 0xea},
+        {"nop #1",            2, 0x80},
+        {"nop $12",           3, 0x04},
+        {"nop $12,x",         4, 0x14},
+        {"nop $1234",         4, 0x0c},
+        {"nop $1234,x",       4, 0x1c},
+        {"sbc #1",            2, 0xe9},
+        {"lax $1234,y cross", 5, 0xbf},
+        {"las $1234,y cross", 5, 0xbb},
+        {"nop $1234,x cross", 5, 0x1c},
     };
     const code_lines lines = lines_of(settings{});
     for (const timing &t : table) {

@@ -37,6 +37,12 @@ std::size_t constant_end(std::string_view s, std::size_t i) {
     return i + 2 < s.size() && s[i + 2] == '\'' ? i + 2 : i + 1;
 }
 
+// The characters that end a piece or change how the rest is read: a line
+// break, ";", the quotes and "/".
+bool turns_piece(char c) {
+    return c == '\n' || c == ';' || c == '"' || c == '\'' || c == '/';
+}
+
 // Splits the source into pieces. Inside double quotes, and as the
 // character of a character constant, ";" and "//" are characters.
 std::vector<piece> split_pieces(std::string_view s, bool from_file) {
@@ -45,6 +51,8 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
     bool quoted = false;
     for (std::size_t i = 0;; ++i) {
+        while (!quoted && i < s.size() && !turns_piece(s[i]))
+            ++i;
         const bool over = i >= s.size();
         const char c = over ? '\n' : s[i];
         const bool in_comment = end != std::string_view::npos;
@@ -81,22 +89,22 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
 // constants.
 void split_words(std::string_view t, std::vector<std::string_view> &words) {
     words.clear();
-    std::size_t i = 0;
-    while (i < t.size()) {
-        while (i < t.size() && is_gap(t[i]))
+    const std::size_t n = t.size();
+    for (std::size_t i = 0;;) {
+        while (i < n && is_gap(t[i]))
             ++i;
+        if (i == n)
+            return;
         const std::size_t start = i;
-        bool quoted = false;
-        for (; i < t.size() && (quoted || !is_gap(t[i])); ++i) {
-            if (quoted)
-                quoted = t[i] != '"';
-            else if (t[i] == '"')
-                quoted = true;
+        while (i < n && !is_gap(t[i])) {
+            if (t[i] == '"')
+                i = std::min(t.find('"', i + 1), n - 1) + 1;
             else if (t[i] == '\'')
-                i = constant_end(t, i);
+                i = constant_end(t, i) + 1;
+            else
+                ++i;
         }
-        if (i > start)
-            words.push_back(t.substr(start, i - start));
+        words.push_back(t.substr(start, i - start));
     }
 }
 
@@ -122,30 +130,41 @@ bool same_word(std::string_view w, const char *word) {
     return i == w.size() && word[i] == '\0';
 }
 
-// Splits a list at the commas outside quotes, character constants and
-// parentheses.
-std::vector<std::string_view> split_list(std::string_view t) {
-    std::vector<std::string_view> items;
+// Where the item of a list that starts at from ends: at the next comma
+// outside quotes, character constants and parentheses, or at the end.
+std::size_t item_end(std::string_view t, std::size_t from) {
     int depth = 0;
     bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= t.size(); ++i) {
-        if (i == t.size() || (t[i] == ',' && depth == 0 && !quoted)) {
-            items.push_back(t.substr(start, i - start));
-            start = i + 1;
-        } else if (quoted) {
+    std::size_t i = from;
+    for (; i < t.size() && (quoted || depth > 0 || t[i] != ','); ++i) {
+        if (quoted)
             quoted = t[i] != '"';
-        } else if (t[i] == '"') {
+        else if (t[i] == '"')
             quoted = true;
-        } else if (t[i] == '\'') {
+        else if (t[i] == '\'')
             i = constant_end(t, i);
-        } else if (t[i] == '(') {
+        else if (t[i] == '(')
             ++depth;
-        } else if (t[i] == ')') {
+        else if (t[i] == ')')
             --depth;
-        }
     }
-    return items;
+    return std::min(i, t.size());
+}
+
+bool is_list(std::string_view t) {
+    return t.find(',') != std::string_view::npos && item_end(t, 0) < t.size();
+}
+
+// Splits a list into its items.
+void split_list(std::string_view t, std::vector<std::string_view> &items) {
+    items.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = item_end(t, start);
+        items.push_back(t.substr(start, end - start));
+        if (end == t.size())
+            return;
+        start = end + 1;
+    }
 }
 
 // ---- Statements -----------------------------------------------------------
@@ -164,13 +183,14 @@ struct data_item {
 struct statement {
     statement_kind kind = statement_kind::none;
     long line = 0;
-    std::size_t number = 0; // the instruction's, or the next one's
-    text words;             // the words without the label
-    std::string_view label; // a name, or the signs of an anonymous label
-    text piece;             // the words with the label, where there is one
-    int scope = 0;          // the stretch of local names it stands in
-    int anonymous = -1;     // its anonymous label, if it has one
-    int symbol = -1;        // the number of its label's or its constant's name
+    std::size_t number = 0;     // the instruction's, or the next one's
+    std::string_view source;    // the piece, without the blanks around it
+    std::size_t label_part = 0; // how much of its words' text the label takes
+    text code;                  // an instruction's words, for the trace's listing
+    std::string_view label;     // a name, or the signs of an anonymous label
+    int scope = 0;              // the stretch of local names it stands in
+    int anonymous = -1;         // its anonymous label, if it has one
+    int symbol = -1;            // the number of its label's or its constant's name
     // An instruction:
     mnemonic_id mnemonic = mnemonic_id::NOP;
     operand_form form = operand_form::none;
@@ -235,9 +255,14 @@ const directive directives[] = {
 };
 
 const directive *find_directive(std::string_view w) {
+    char lower[sizeof directive::spellings[0]] = {};
+    if (w.size() >= sizeof lower || !is_directive_word(w))
+        return nullptr;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        lower[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
     for (const directive &d : directives)
-        for (const char *s : d.spellings)
-            if (s[0] != '\0' && same_word(w, s))
+        for (const char *spelling : d.spellings)
+            if (std::memcmp(spelling, lower, sizeof lower) == 0)
                 return &d;
     return nullptr;
 }
@@ -286,17 +311,30 @@ class assembler {
     code_error &e_;
 
     std::vector<statement> statements_;
-    std::deque<text> operands_;           // the texts the expressions point into, which stay put
+    std::deque<text> operands_; // the texts the expressions point into, which stay put
+    // The words from..to joined, as a text that stays put: the word itself
+    // where there is one, which stands in the source.
+    std::string_view joined(const std::vector<std::string_view> &w, std::size_t from,
+                            std::size_t to) {
+        if (to == from + 1)
+            return w[from];
+        operands_.push_back(operand_text(w, from, to));
+        return operands_.back();
+    }
     term_pool terms_;                     // of every expression
     std::vector<::value> stack_;          // on which an expression is valued
     std::vector<std::string_view> words_; // of the piece being read
+    std::vector<std::string_view> items_; // of its list
     std::vector<anonymous_label> anonymous_;
     // Every name, local ones with the stretch they belong to, numbered in
     // the order first seen.
     using symbol_key = std::pair<int, std::string_view>;
     struct key_hash {
-        std::size_t operator()(const symbol_key &k) const {
-            return std::hash<std::string_view>()(k.second) ^ static_cast<std::size_t>(k.first);
+        std::size_t operator()(const symbol_key &k) const { // FNV-1a: names are short
+            std::uint64_t h = 14695981039346656037u ^ static_cast<std::uint64_t>(k.first);
+            for (char c : k.second)
+                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+            return static_cast<std::size_t>(h);
         }
     };
     std::unordered_map<symbol_key, int, key_hash> symbol_ids_;
@@ -304,7 +342,7 @@ class assembler {
     std::vector<symbol> symbols_;
     int intern(int scope, std::string_view name) {
         const symbol_key key{is_local_name(name) ? scope : 0, name};
-        const auto [at, added] = symbol_ids_.emplace(key, static_cast<int>(symbols_.size()));
+        const auto [at, added] = symbol_ids_.try_emplace(key, static_cast<int>(symbols_.size()));
         if (added) {
             symbol_keys_.push_back(key);
             symbols_.emplace_back();
@@ -317,16 +355,28 @@ class assembler {
     bool changed_ = false;
     std::size_t current_ = 0; // the statement being valued
     bool final_ = false;
-    bool saw_unknown_ = false; // a value not known in this pass
-    text undefined_;           // the first name found undefined in the final pass
+    bool saw_unknown_ = false;                    // a value not known in this pass
+    bool long_minus_ = false, long_plus_ = false; // anonymous labels of more signs than one
+    text undefined_; // the first name found undefined in the final pass
 
     bool fail(const statement &s, const text &reason) {
         e_.instruction = s.number;
         e_.line = s.line;
-        e_.typed = s.words;
+        e_.typed = words_of(s, false);
         e_.reason = reason;
         return false;
     }
+
+    // The piece's words one blank apart, with or without the label; made
+    // only where they are shown.
+    text words_of(const statement &s, bool with_label) {
+        split_words(s.source, shown_words_);
+        text t = join(shown_words_, 0, " ");
+        if (!with_label)
+            t.erase(0, std::min(t.size(), s.label_part));
+        return t;
+    }
+    std::vector<std::string_view> shown_words_;
 
     bool read_piece(const piece &pc, std::size_t index, int &scope, statement &s);
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
@@ -379,25 +429,26 @@ value names::of_anonymous(std::string_view signs) {
     const std::size_t k = signs.size();
     // ACME's way where the source has such labels of more signs than one:
     // the nearest of exactly k signs; else 64tass's, the k-th of any.
-    bool exact = false;
-    for (const anonymous_label &l : a.anonymous_)
-        exact = exact || (l.sign == sign && l.count > 1);
+    const bool exact = sign == '-' ? a.long_minus_ : a.long_plus_;
+    const std::vector<anonymous_label> &all = a.anonymous_;
+    // The labels up to this piece come before it, a "-" defined here among
+    // them; the labels after it, from the next piece on.
+    const auto after = std::upper_bound(
+        all.begin(), all.end(), a.current_,
+        [](std::size_t piece, const anonymous_label &l) { return piece < l.piece; });
     std::size_t seen = 0;
     const anonymous_label *found = nullptr;
     auto consider = [&](const anonymous_label &l) {
-        if (found || l.sign != sign || (exact && l.count != k))
-            return;
-        if (++seen == (exact ? 1 : k))
+        if (l.sign == sign && (!exact || l.count == k) && ++seen == (exact ? 1 : k))
             found = &l;
+        return found != nullptr;
     };
     if (sign == '-') {
-        for (std::size_t i = a.anonymous_.size(); i-- > 0;)
-            if (a.anonymous_[i].piece <= a.current_)
-                consider(a.anonymous_[i]);
+        for (auto l = after; l != all.begin() && !consider(*(l - 1)); --l) {
+        }
     } else {
-        for (const anonymous_label &l : a.anonymous_)
-            if (l.piece > a.current_)
-                consider(l);
+        for (auto l = after; l != all.end() && !consider(*l); ++l) {
+        }
     }
     if (found == nullptr || !found->known) {
         if (a.final_ && a.undefined_.empty())
@@ -432,8 +483,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     s.number = instructions_ + 1;
     if (w.empty())
         return true;
-    s.words = join(w, 0, " ");
-    std::size_t label_part = 0; // of the words' text
+    s.source = t;
     if (t.find('\0') != std::string_view::npos)
         return fail(s, "a NUL byte");
     std::size_t first = 0;
@@ -447,7 +497,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         (colon + 1 == w0.size() || is_name(w0.substr(0, colon)))) {
         if (is_name(w0.substr(0, colon)))
             label = w0.substr(0, colon);
-        label_part = colon + 1;
+        s.label_part = colon + 1;
         if (colon + 1 == w0.size())
             first = 1;
         else
@@ -470,7 +520,6 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         }
     }
     if (!label.empty()) {
-        s.piece = s.words;
         if (anonymous) {
             s.anonymous = static_cast<int>(anonymous_.size());
             anonymous_.push_back({index, label[0], label.size(), 0, false});
@@ -483,12 +532,13 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     }
     s.scope = scope;
     if (first == 1)
-        label_part = std::min(s.words.size(), w0.size() + 1);
-    s.words.erase(0, label_part);
+        s.label_part = w0.size() + 1;
     if (first >= w.size())
         return true;
     if (!read_statement(w, first, s))
         return false;
+    if (s.kind == statement_kind::instruction)
+        s.code = join(w, first, " ");
     if (s.kind == statement_kind::zone)
         ++scope, s.scope = scope;
     return true;
@@ -499,7 +549,10 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     const std::string_view head = w[first];
     if (find_mnemonic(head, s.mnemonic))
         return read_instruction(w, first, s);
-    const text rest = operand_text(w, first, w.size());
+    const bool assigns =
+        std::any_of(w.begin() + static_cast<long>(first), w.end(),
+                    [](std::string_view word) { return word.find('=') != word.npos; });
+    const text rest = assigns ? operand_text(w, first, w.size()) : text();
     const std::size_t equals = rest.find('=');
     const std::string_view left = std::string_view(rest).substr(0, equals);
     if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head)) {
@@ -518,8 +571,7 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     if (d == nullptr)
         return fail(s, "an unsupported directive");
     s.kind = d->kind;
-    operands_.push_back(operand_text(w, first + 1, w.size()));
-    const std::string_view list = operands_.back();
+    const std::string_view list = first + 1 < w.size() ? joined(w, first + 1, w.size()) : "";
     switch (d->kind) {
     case statement_kind::origin:
         if (list.empty())
@@ -540,7 +592,9 @@ bool is_string(std::string_view item) {
 }
 
 bool assembler::read_data(std::string_view list, const directive &d, statement &s) {
-    const std::vector<std::string_view> items = split_list(list);
+    std::vector<std::string_view> &items = items_;
+    split_list(list, items);
+    s.items.reserve(items.size());
     if (list.empty())
         return fail(s, "a value is missing");
     if (d.kind == statement_kind::binary) {
@@ -613,8 +667,7 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
         else
             return fail(s, "an operand is missing");
     } else {
-        operands_.push_back(operand_text(w, first + 1, end));
-        if (!read_operand(operands_.back(), s))
+        if (!read_operand(joined(w, first + 1, end), s))
             return false;
     }
     const bool indexed_read =
@@ -703,7 +756,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
             indirect = false; // "(2+3)*4": parentheses that only group
         }
         if (indirect) {
-            if (inner.empty() || split_list(inner).size() > 1)
+            if (inner.empty() || is_list(inner))
                 return fail(s, indirect_form);
             if (!read_value(inner, s, s.value))
                 return false;
@@ -727,7 +780,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
         s.absolute = address_mode::aby;
         v.remove_suffix(2);
     }
-    if (v.empty() || split_list(v).size() > 1)
+    if (v.empty() || is_list(v))
         return fail(s, "an operand is V, V,X or V,Y, and V holds no \",\"");
     if (!read_value(v, s, s.value))
         return false;
@@ -743,7 +796,10 @@ bool assembler::read_operand(std::string_view op, statement &s) {
     }
     if (!zero_page && !absolute)
         return fail(s, (lacks_mode(info, s.absolute, reason), reason));
-    s.form = operand_form::direct;
+    if (!zero_page) // absolute whatever the value: no pass needs to know it
+        s.mode = s.absolute;
+    else
+        s.form = operand_form::direct;
     return true;
 }
 
@@ -839,7 +895,7 @@ bool assembler::size_pass() {
         if (!s.label.empty()) {
             if (symbols_[static_cast<std::size_t>(s.symbol)].defined_in == pass_) {
                 fail(s, "\"" + text(s.label) + "\" is defined twice");
-                e_.typed = s.piece;
+                e_.typed = words_of(s, true);
                 return false;
             }
             define(s.symbol, address, true);
@@ -918,7 +974,7 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
             if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
                 return false;
     }
-    instruction ins{std::move(s.words),
+    instruction ins{std::move(s.code),
                     s.line,
                     static_cast<std::uint16_t>(at & 0xffff),
                     s.mnemonic,
@@ -1042,12 +1098,17 @@ bool assembler::emit() {
 bool assembler::run(std::string_view source) {
     const std::vector<piece> pieces = split_pieces(source, from_file_);
     statements_.reserve(pieces.size());
+    symbol_ids_.reserve(pieces.size() / 4);
     int scope = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         statement s;
         if (!read_piece(pieces[i], i, scope, s))
             return false;
         instructions_ += s.kind == statement_kind::instruction;
+        if (s.anonymous >= 0) {
+            const anonymous_label &l = anonymous_.back();
+            (l.sign == '-' ? long_minus_ : long_plus_) |= l.count > 1;
+        }
         statements_.push_back(std::move(s));
     }
     p_.instructions.reserve(instructions_);
@@ -1067,7 +1128,7 @@ bool assembler::run(std::string_view source) {
     }
     if (!emit())
         return false;
-    for (std::size_t i = 0; i < symbols_.size(); ++i)
+    for (std::size_t i = 0; i < symbols_.size() && why_ == purpose::run; ++i)
         if (symbol_keys_[i].first == 0 && symbols_[i].known)
             p_.names.emplace(text(symbol_keys_[i].second),
                              static_cast<std::uint16_t>(symbols_[i].value));

@@ -265,6 +265,10 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
 
 bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<value> &stack,
               value &result, text &reason) {
+    if (e.count == 1 && pool[e.first].kind == term_kind::number) { // most are
+        result = {true, pool[e.first].value};
+        return true;
+    }
     stack.clear();
     for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
         const term &t = pool[i];

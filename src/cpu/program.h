@@ -27,5 +27,5 @@ struct program {
     std::vector<instruction> instructions;
     std::vector<std::uint8_t> memory;                 // 64 KiB, 0 wherever the code puts nothing
     std::vector<bool> loaded;                         // which bytes the code puts there
-    std::map<text, std::uint16_t, std::less<>> names; // the global names and labels
+    std::map<text, std::uint16_t, std::less<>> names; // for a run: the global names and labels
 };
