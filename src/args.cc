@@ -15,6 +15,15 @@ enum class option_kind {
     code_file,
     at_cycle,
     sweep_flag,
+    total_flag,
+    run_flag,
+    prg_file,
+    labels_file,
+    entry,
+    registers,
+    steps,
+    cycles,
+    bus_flag,
     help,
     version
 };
@@ -38,6 +47,15 @@ const option options[] = {
     {"--code-file", option_kind::code_file   },
     {"--at",        option_kind::at_cycle    },
     {"--sweep",     option_kind::sweep_flag  },
+    {"--total",     option_kind::total_flag  },
+    {"--run",       option_kind::run_flag    },
+    {"--prg",       option_kind::prg_file    },
+    {"--labels",    option_kind::labels_file },
+    {"--entry",     option_kind::entry       },
+    {"--registers", option_kind::registers   },
+    {"--steps",     option_kind::steps       },
+    {"--cycles",    option_kind::cycles      },
+    {"--bus",       option_kind::bus_flag    },
     {"--help",      option_kind::help        },
     {"--version",   option_kind::version     },
 };
@@ -53,21 +71,39 @@ unsigned bit(option_kind kind) {
     return 1u << static_cast<unsigned>(kind);
 }
 
-// The combinations that make no sense, judged once every argument is read:
-// the table holds every setting already, --at and --sweep need a code and
-// exclude each other, and a code runs on a chart's line alone.
-bool combines(unsigned given) {
-    const unsigned line = bit(option_kind::badline_flag) | bit(option_kind::sprite_value);
-    const unsigned code = bit(option_kind::code_text) | bit(option_kind::code_file);
-    const unsigned table = bit(option_kind::table_flag);
-    const unsigned at = bit(option_kind::at_cycle), sweep = bit(option_kind::sweep_flag);
-    if ((given & table) && (given & line))
-        return false;
-    if ((given & (at | sweep)) && !(given & code))
-        return false;
-    if ((given & at) && (given & sweep))
-        return false;
-    return !(given & code) || !(given & (table | bit(option_kind::blocked_flag)));
+// The combinations that make no sense, judged once every argument is read,
+// in this order: the table holds every setting already, --at, --sweep and
+// --total need a code and --sweep excludes the other two, a code runs on a
+// chart's line alone, and a run's options need a run. Null where all is well.
+const char *broken_combination(unsigned given) {
+    using K = option_kind;
+    const unsigned line = bit(K::badline_flag) | bit(K::sprite_value);
+    const unsigned code = bit(K::code_text) | bit(K::code_file) | bit(K::prg_file);
+    const unsigned table = bit(K::table_flag), blocked = bit(K::blocked_flag);
+    const unsigned at = bit(K::at_cycle), sweep = bit(K::sweep_flag), total = bit(K::total_flag);
+    const unsigned run = bit(K::run_flag) | bit(K::prg_file);
+    const unsigned of_run = bit(K::entry) | bit(K::registers) | bit(K::steps) | bit(K::cycles) |
+                            bit(K::labels_file) | bit(K::bus_flag);
+    auto has = [given](unsigned kinds) { return (given & kinds) != 0; };
+    if (has(table) && has(line))
+        return "--table holds every setting; it takes no -b or -s";
+    if (has(at | sweep | total) && !has(code))
+        return "--at, --sweep and --total need --code, --code-file or --prg";
+    if (has(at) && has(sweep))
+        return "--sweep runs from every start; it takes no --at";
+    if (has(code) && has(table | blocked))
+        return "a code runs on a chart's line; it takes no --table or --blocked";
+    if (has(bit(K::run_flag)) && !has(bit(K::code_text) | bit(K::code_file) | bit(K::prg_file)))
+        return "--run needs --code or --code-file";
+    if (has(bit(K::prg_file)) && has(bit(K::code_text) | bit(K::code_file)))
+        return "--prg is the code; it takes no --code or --code-file";
+    if (has(of_run) && !has(run))
+        return "--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg";
+    if (has(bit(K::bus_flag)) && has(sweep | total))
+        return "--bus lists every cycle; it takes no --sweep or --total";
+    if (has(total) && has(sweep))
+        return "--total is the listing's last line; it takes no --sweep";
+    return nullptr;
 }
 
 // The white space that strtol skips in the C locale: space, \t, \n, \v, \f, \r.
@@ -114,6 +150,71 @@ std::int32_t convert_value(const char *text) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+bool read_count(const char *text, long long &count) {
+    const long long most = 1000000000000;
+    long long value = 0;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = std::min(10 * value + (*p - '0'), most + 1);
+    }
+    if (*text == '\0' || value < 1 || value > most)
+        return false;
+    count = value;
+    return true;
+}
+
+bool read_number(const char *text, long most, long &value) {
+    int base = 10;
+    const char *p = text;
+    if (*p == '$' || *p == '%') {
+        base = *p == '$' ? 16 : 2;
+        ++p;
+    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    long v = 0;
+    const char *digits = p;
+    for (; *p != '\0'; ++p) {
+        if (digit_value(*p) >= base)
+            return false;
+        v = std::min(v * base + digit_value(*p), most + 1);
+    }
+    if (p == digits || v > most)
+        return false;
+    value = v;
+    return true;
+}
+
+bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uint8_t &y,
+                    std::uint8_t &s, std::uint8_t &p) {
+    const char names[] = "axysp";
+    std::uint8_t *const regs[] = {&a, &x, &y, &s, &p};
+    bool seen[5] = {};
+    for (const char *at = text;;) {
+        const char *name = std::strchr(names, *at);
+        if (*at == '\0' || name == nullptr || at[1] != '=')
+            return false;
+        const int r = static_cast<int>(name - names);
+        const char *end = std::strchr(at, ',');
+        const std::size_t length = end ? static_cast<std::size_t>(end - at - 2) : std::strlen(at + 2);
+        char number[24];
+        long v = 0;
+        if (seen[r] || length >= sizeof number)
+            return false;
+        std::memcpy(number, at + 2, length);
+        number[length] = '\0';
+        if (!read_number(number, 255, v))
+            return false;
+        seen[r] = true;
+        *regs[r] = static_cast<std::uint8_t>(v);
+        if (end == nullptr)
+            return true;
+        at = end + 1;
+    }
+}
+
 bool read_cycle(const char *text, int cycles, int &cycle) {
     int value = 0;
     for (const char *p = text; *p != '\0'; ++p) {
@@ -127,57 +228,77 @@ bool read_cycle(const char *text, int cycles, int &cycle) {
     return true;
 }
 
+// The model names, for the fault of one that is not among them.
+const char model_names[] = "; the models, in lower case: 6569, 8565, pal, 6567r8, 8562, ntsc, "
+                           "6567r56a, ntsc-old";
+
 // The argument after an option that takes a value is that value, whatever
 // it looks like, even when it reads like an option.
 command read_args(int argc, const char *const argv[]) {
-    const command usage = {run_mode::usage, settings{}, code_request{}};
-    command read = {run_mode::chart, settings{}, code_request{}};
+    command read = {run_mode::chart, settings{}, code_request{}, run_request{}, usage_fault{}};
+    auto usage = [&read](const char *before, const char *typed, const char *after) {
+        read.mode = run_mode::usage;
+        read.fault = {before, typed, after};
+        return read;
+    };
     unsigned given = 0;
     for (int i = 1; i < argc; ++i) {
         const option *o = find_option(argv[i]);
         if (!o)
-            return usage;
+            return usage("unknown option \"", argv[i], "\"");
         given |= bit(o->kind);
+        const char *value = nullptr;
         switch (o->kind) {
         case option_kind::badline_flag:
-            read.line.badline = true;
-            break;
-        case option_kind::sprite_value:
-            if (++i >= argc)
-                return usage;
-            read.line.sprites = convert_value(argv[i]);
-            break;
-        case option_kind::model_name:
-            if (++i >= argc || !find_model(argv[i], read.line.model))
-                return usage;
-            break;
         case option_kind::blocked_flag:
-            read.line.blocked = true;
-            break;
         case option_kind::table_flag:
-            read.mode = run_mode::table;
+        case option_kind::sweep_flag:
+        case option_kind::total_flag:
+        case option_kind::run_flag:
+        case option_kind::bus_flag:
+        case option_kind::help:
+        case option_kind::version:
             break;
+        default:
+            if (++i >= argc)
+                return usage(o->name, nullptr, " needs a value");
+            value = argv[i];
+        }
+        switch (o->kind) {
+        case option_kind::badline_flag: read.line.badline = true; break;
+        case option_kind::sprite_value: read.line.sprites = convert_value(value); break;
+        case option_kind::model_name:
+            if (!find_model(value, read.line.model))
+                return usage("--model \"", value, model_names);
+            break;
+        case option_kind::blocked_flag: read.line.blocked = true; break;
+        case option_kind::table_flag: read.mode = run_mode::table; break;
         case option_kind::code_text:
         case option_kind::code_file:
-            if (++i >= argc)
-                return usage;
             read.mode = run_mode::code;
-            read.code.source = argv[i];
+            read.code.source = value;
             read.code.from_file = o->kind == option_kind::code_file;
             break;
-        case option_kind::at_cycle:
-            if (++i >= argc)
-                return usage;
-            read.code.at = argv[i];
+        case option_kind::at_cycle: read.code.at = value; break;
+        case option_kind::sweep_flag: read.code.sweep = true; break;
+        case option_kind::total_flag: read.code.total = true; break;
+        case option_kind::run_flag: read.run.run = true; break;
+        case option_kind::prg_file:
+            read.mode = run_mode::code;
+            read.run.run = true;
+            read.run.prg = value;
             break;
-        case option_kind::sweep_flag:
-            read.code.sweep = true;
-            break;
-        case option_kind::help:
-            return {run_mode::help, read.line, read.code};
-        case option_kind::version:
-            return {run_mode::version, read.line, read.code};
+        case option_kind::labels_file: read.run.labels = value; break;
+        case option_kind::entry: read.run.entry = value; break;
+        case option_kind::registers: read.run.registers = value; break;
+        case option_kind::steps: read.run.steps = value; break;
+        case option_kind::cycles: read.run.cycles = value; break;
+        case option_kind::bus_flag: read.run.bus = true; break;
+        case option_kind::help: read.mode = run_mode::help; return read;
+        case option_kind::version: read.mode = run_mode::version; return read;
         }
     }
-    return combines(given) ? read : usage;
+    if (const char *broken = broken_combination(given))
+        return usage(broken, nullptr, "");
+    return read;
 }

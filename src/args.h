@@ -13,6 +13,28 @@ struct code_request {
     bool from_file;
     const char *at; // --at's argument, not yet read as a cycle; null without --at
     bool sweep;
+    bool total; // only the listing's last line
+};
+
+// A run of the code, with --run or --prg. The values are the arguments as
+// typed, not yet read; null where an option is not given.
+struct run_request {
+    bool run;
+    const char *prg; // a C64 program file to run instead of a code
+    const char *labels;
+    const char *entry;
+    const char *registers;
+    const char *steps;
+    const char *cycles;
+    bool bus;
+};
+
+// Why a command line is a usage error, for the line on standard error:
+// before, then what was typed (null: nothing), then after.
+struct usage_fault {
+    const char *before;
+    const char *typed;
+    const char *after;
 };
 
 // What a command line asks for: the line to chart, with table every setting
@@ -21,18 +43,35 @@ struct command {
     run_mode mode;
     settings line;
     code_request code;
+    run_request run;
+    usage_fault fault; // with run_mode::usage
 };
 
 // Reads the options from argv[1] on, left to right. --help and --version end
 // the reading where they stand. Anything unknown, an option whose value is
-// missing, an unknown model, and, once every argument is read, --table with
-// -b or -s, --at or --sweep without a code, --sweep with --at, and a code
-// with --table or --blocked give usage.
+// missing, an unknown model, and, once every argument is read, a broken
+// combination (--table with -b or -s, --at, --sweep or --total without a
+// code, --sweep with --at, a code with --table or --blocked, and those of a
+// run) give usage, with the fault.
 command read_args(int argc, const char *const argv[]);
 
 // The start cycle of --at: digits only, 1 to the line's cycles. False for
 // anything else.
 bool read_cycle(const char *text, int cycles, int &cycle);
+
+// A count of --steps or --cycles: decimal digits, 1 to 10^12. False for
+// anything else.
+bool read_count(const char *text, long long &count);
+
+// A number of the source's forms ($ff, %101, 255) or 0x hex, up to most.
+// False for anything else.
+bool read_number(const char *text, long most, long &value);
+
+// --registers: "a=V,x=V,y=V,s=V,p=V" in any order and any subset, each at
+// most once, V a number up to 255. Sets those given; false for anything
+// else.
+bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uint8_t &y,
+                    std::uint8_t &s, std::uint8_t &p);
 
 // A sprite value as strtol with base 0 reads it, held to the signed 32-bit
 // range: decimal, "0x" hexadecimal or leading-zero octal after optional

@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "args.h"
-#include "asm/assembler.h"
-#include "report/listing.h"
+#include "code_mode.h"
+#include "diagnostic.h"
 #include "report/report.h"
 #include "report/table.h"
 #include "vic/timeline.h"
 
-[[noreturn]] static void usage();
+[[noreturn]] static void usage(const usage_fault &fault);
 static bool print_help();
 static bool print_version();
 static int close_stdout(bool written);
-static int run_code(const command &c);
 
 int main(int argc, char *argv[]) {
     // Big enough for the longest chart, the table and the help, so that each
@@ -28,15 +27,17 @@ int main(int argc, char *argv[]) {
     const command c = read_args(argc, argv);
     switch (c.mode) {
     case run_mode::usage:
-        usage();
+        usage(c.fault);
     case run_mode::help:
         return close_stdout(print_help());
     case run_mode::version:
         return close_stdout(print_version());
     case run_mode::table:
         return close_stdout(print_table(stdout, c.line));
-    case run_mode::code:
-        return run_code(c);
+    case run_mode::code: {
+        const code_outcome outcome = run_code(c);
+        return outcome.fault ? 255 : close_stdout(outcome.written);
+    }
     case run_mode::chart:
         break;
     }
@@ -46,9 +47,11 @@ int main(int argc, char *argv[]) {
     return close_stdout(print_report(stdout, timeline, tallies, c.line));
 }
 
-// The usage text is the only output of a bad command line, and its status
-// stays -1 even when the text cannot be written.
-static void usage() {
+// A bad command line gives one line on standard error that says what is
+// wrong, then the usage text on standard output, and status -1 even when the
+// text cannot be written.
+static void usage(const usage_fault &fault) {
+    diagnose(fault.before, fault.typed ? fault.typed : "", fault.after);
     const bool written = std::fputs("usage: busgraf <args>\n"
                                     "-b --badline                   show timing in a badline\n"
                                     "-s <value> --sprites <value>   enable sprites, value as in "
@@ -100,75 +103,6 @@ static bool print_help() {
                "not be written, 255 after the usage text, a bad code or an unreadable file.\n"
                "The manual page, busgraf(1), explains the chart, its marks and the code.\n",
                stdout) != EOF;
-}
-
-// What the user typed, for a diagnostic: control bytes as \xHH, so that none
-// of them acts on the terminal, and no more than 64 bytes of it.
-static void put_typed(const char *text, std::size_t length) {
-    const std::size_t shown = 64;
-    for (std::size_t i = 0; i < length && i < shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f)
-            std::fprintf(stderr, "\\x%02x", c);
-        else
-            std::fputc(c, stderr);
-    }
-    if (length > shown)
-        std::fputs("...", stderr);
-}
-
-// A code that cannot run ends with one line on stderr, nothing on stdout
-// and the status of a bad command line.
-static int bad_code(const char *what, const char *typed, const char *why) {
-    std::fprintf(stderr, "busgraf: %s", what);
-    put_typed(typed, std::strlen(typed));
-    std::fprintf(stderr, ": %s\n", why);
-    return 255;
-}
-
-static int bad_instruction(const code_error &e) {
-    std::fprintf(stderr, "busgraf: instruction %zu", e.instruction);
-    if (e.line > 0)
-        std::fprintf(stderr, ", line %ld", e.line);
-    std::fputs(": \"", stderr);
-    put_typed(e.typed.data(), e.typed.size());
-    std::fprintf(stderr, "\": %s\n", e.reason.c_str());
-    return 255;
-}
-
-// The folder a file's .binary paths are found from: the file's own.
-static text folder_of(const char *path) {
-    const char *slash = std::strrchr(path, '/');
-    return slash == nullptr ? text() : text(path, slash == path ? 1 : slash - path);
-}
-
-// The code is read whole, and checked, before anything is printed.
-static int run_code(const command &c) {
-    const int cycles = model_of(c.line.model).cycles;
-    int start = 1;
-    if (c.code.at && !read_cycle(c.code.at, cycles, start)) {
-        char range[40];
-        std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
-        return bad_code("--at ", c.code.at, range);
-    }
-    text source;
-    if (!c.code.from_file)
-        source = c.code.source;
-    else if (!read_file(c.code.source, source))
-        return bad_code("--code-file ", c.code.source, std::strerror(errno));
-    program p;
-    code_error e;
-    const bool from_stdin = std::strcmp(c.code.source, "-") == 0;
-    if (!assemble(source, c.code.from_file,
-                  c.code.from_file && !from_stdin ? folder_of(c.code.source) : text(),
-                  purpose::trace, p, e))
-        return bad_instruction(e);
-    if (p.instructions.empty()) {
-        std::fputs("busgraf: the code holds no instruction\n", stderr);
-        return 255;
-    }
-    return close_stdout(c.code.sweep ? print_sweep(stdout, c.line, p)
-                                     : print_listing(stdout, c.line, p, start));
 }
 
 static bool print_version() {

@@ -856,9 +856,9 @@ std::int64_t assembler::size_of(statement &s) {
         return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
     case statement_kind::binary: {
         ::value skip{true, 0}, length{false, 0};
-        if (s.items.size() > 0 && !s.items[0].value.count == 0)
+        if (s.items.size() > 0 && s.items[0].value.count != 0)
             value(s, s.items[0].value, skip);
-        if (s.items.size() > 1 && !s.items[1].value.count == 0)
+        if (s.items.size() > 1 && s.items[1].value.count != 0)
             value(s, s.items[1].value, length);
         const std::int64_t size = static_cast<std::int64_t>(s.file.size());
         const std::int64_t from =
@@ -935,7 +935,7 @@ bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
     if (at > 0xffff)
         return fail(s, "the code runs past $ffff");
     p_.memory[static_cast<std::size_t>(at)] = byte;
-    p_.loaded[static_cast<std::size_t>(at)] = true;
+    p_.loaded[static_cast<std::size_t>(at)] = 1;
     return true;
 }
 
@@ -1065,12 +1065,12 @@ bool assembler::emit() {
         }
         case statement_kind::binary: {
             ::value skip{true, 0}, length{true, -1};
-            if (!s.items.empty() && !s.items[0].value.count == 0) {
+            if (!s.items.empty() && s.items[0].value.count != 0) {
                 if (!valued(s.items[0].value))
                     return false;
                 skip = v;
             }
-            if (s.items.size() > 1 && !s.items[1].value.count == 0) {
+            if (s.items.size() > 1 && s.items[1].value.count != 0) {
                 if (!valued(s.items[1].value))
                     return false;
                 length = v;
@@ -1124,7 +1124,7 @@ bool assembler::run(std::string_view source) {
         return fail(statements_[first_change_], "the sizes do not settle after 16 passes");
     if (why_ == purpose::run) {
         p_.memory.assign(65536, 0);
-        p_.loaded.assign(65536, false);
+        p_.loaded.assign(65536, 0);
     }
     if (!emit())
         return false;

@@ -3,28 +3,9 @@
 #pragma once
 
 #include "cpu/program.h"
-#include "vic/timeline.h"
+#include "vic/lines.h"
 
-// BA in each cycle of the lines the code runs on: line 0 is the charted
-// line; every later line has the same sprites and model and is no badline,
-// as a badline is followed by lines that are not.
-struct code_lines {
-    int cycles;
-    bool ba_low[2][max_line_cycles + 1]; // line 0, then every later line
-    // How long a read waits from each cycle: the cycles until BA is high,
-    // counted on into the lines after.
-    int wait[2][max_line_cycles + 1];
-    // The cycles from each on in which BA stays high, counted on into the
-    // lines after; at most max_accesses, as no instruction needs to know more.
-    int high[2][max_line_cycles + 1];
-};
-
-code_lines lines_of(const settings &s);
-
-struct machine_cycle {
-    long long line;
-    int cycle; // 1 to N
-};
+static_assert(max_accesses <= high_counted, "the fast step of an instruction needs its count");
 
 // Where one instruction ran: from the cycle after the access before it to
 // the cycle of its own last access.

@@ -4,64 +4,11 @@
 #include <cstring>
 
 #include "cpu/trace.h"
+#include "report/line.h"
 #include "report/number.h"
 #include "report/report.h"
 
 namespace {
-
-// A line of the listing, gathered before it goes to the stream: a write
-// call for each of its pieces would cost more than running the code. A
-// piece longer than the buffer goes out in parts.
-struct line_buffer {
-    std::FILE *stream;
-    std::size_t length;
-    char text[512];
-};
-
-void flush(line_buffer &line) {
-    std::fwrite(line.text, 1, line.length, line.stream);
-    line.length = 0;
-}
-
-std::size_t room(const line_buffer &line) {
-    return sizeof line.text - line.length;
-}
-
-// Adds n characters, fill writing each part of them, in as many parts as
-// the buffer needs.
-template <typename fill_fn> void add_parts(line_buffer &line, std::size_t n, fill_fn fill) {
-    while (n > 0) {
-        if (room(line) == 0)
-            flush(line);
-        const std::size_t part = n < room(line) ? n : room(line);
-        fill(line.text + line.length, part);
-        line.length += part;
-        n -= part;
-    }
-}
-
-void add(line_buffer &line, const char *text, std::size_t n) {
-    std::size_t done = 0;
-    add_parts(line, n, [text, &done](char *to, std::size_t part) {
-        std::memcpy(to, text + done, part);
-        done += part;
-    });
-}
-
-void add(line_buffer &line, const char *text) {
-    add(line, text, std::strlen(text));
-}
-
-void add_repeated(line_buffer &line, char c, std::size_t n) {
-    add_parts(line, n, [c](char *to, std::size_t part) { std::memset(to, c, part); });
-}
-
-void add_decimal(line_buffer &line, long long value, int width) {
-    if (room(line) < static_cast<std::size_t>(max_digits) + static_cast<std::size_t>(width))
-        flush(line);
-    line.length =
-        static_cast<std::size_t>(format_decimal(line.text + line.length, value, width) - line.text);
-}
 
 // The width of the code column: its longest text, and at least the header's.
 std::size_t code_width(const program &p) {
@@ -126,12 +73,18 @@ void put_totals(std::FILE *stream, const run_totals &totals) {
 
 } // namespace
 
-bool print_listing(std::FILE *stream, const settings &s, const program &p, int start) {
+bool print_listing(std::FILE *stream, const settings &s, const program &p, int start,
+                   bool only_total) {
+    const code_lines lines = lines_of(s);
+    if (only_total) {
+        put_totals(stream, run_program(lines, p, start));
+        return std::ferror(stream) == 0;
+    }
     const std::size_t width = code_width(p);
     print_settings_line(stream, s);
     put_header(stream, width);
-    const run_totals totals = run_program(
-        lines_of(s), p, start, [stream, width](const instruction &ins, const instruction_run &run) {
+    const run_totals totals =
+        run_program(lines, p, start, [stream, width](const instruction &ins, const instruction_run &run) {
             put_row(stream, ins, run, width);
         });
     put_totals(stream, totals);

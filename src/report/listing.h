@@ -12,7 +12,8 @@
 // cycles, the ones lost to the VIC, its code and its bus text: "R" or "W"
 // for an access, "-" for a cycle its read waited) and the totals. Returns
 // false when the stream has refused a write.
-bool print_listing(std::FILE *stream, const settings &s, const program &p, int start);
+bool print_listing(std::FILE *stream, const settings &s, const program &p, int start,
+                   bool only_total = false);
 
 // CSV: the header "start,cycles,lost", then the totals of the run from each
 // start cycle 1 to N.

@@ -62,16 +62,23 @@ const model_id *model_named(const std::string &name) {
 // The command line as the option rules read it, worked out apart from the
 // tool's own reading.
 command expected_command(const std::vector<const char *> &argv) {
-    const command usage = {run_mode::usage, settings{}, code_request{}};
-    command want = {run_mode::chart, settings{}, code_request{}};
-    bool line_given = false, table = false, code = false, at = false;
+    command usage = {};
+    usage.mode = run_mode::usage;
+    command want = {};
+    want.mode = run_mode::chart;
+    bool line_given = false, table = false, source = false, at = false, run = false, prg = false;
+    bool run_option = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argv.size();
-        if (arg == "--help")
-            return {run_mode::help, want.line, want.code};
-        if (arg == "--version")
-            return {run_mode::version, want.line, want.code};
+        if (arg == "--help") {
+            want.mode = run_mode::help;
+            return want;
+        }
+        if (arg == "--version") {
+            want.mode = run_mode::version;
+            return want;
+        }
         if (arg == "-b" || arg == "--badline") {
             want.line.badline = true;
             line_given = true;
@@ -89,18 +96,38 @@ command expected_command(const std::vector<const char *> &argv) {
             want.mode = run_mode::code;
             want.code.source = argv[++i];
             want.code.from_file = arg == "--code-file";
-            code = true;
+            source = true;
         } else if (arg == "--at" && has_value) {
             want.code.at = argv[++i];
             at = true;
         } else if (arg == "--sweep") {
             want.code.sweep = true;
+        } else if (arg == "--total") {
+            want.code.total = true;
+        } else if (arg == "--run") {
+            run = true;
+        } else if (arg == "--prg" && has_value) {
+            want.mode = run_mode::code;
+            want.run.prg = argv[++i];
+            prg = true;
+        } else if ((arg == "--labels" || arg == "--entry" || arg == "--registers" ||
+                    arg == "--steps" || arg == "--cycles") &&
+                   has_value) {
+            ++i;
+            run_option = true;
+        } else if (arg == "--bus") {
+            want.run.bus = true;
+            run_option = true;
         } else {
             return usage;
         }
     }
-    if ((table && line_given) || ((at || want.code.sweep) && !code) || (at && want.code.sweep) ||
-        (code && (table || want.line.blocked)))
+    const bool code = source || prg, sweep = want.code.sweep, total = want.code.total;
+    want.run.run = run || prg;
+    if ((table && line_given) || ((at || sweep || total) && !code) || (at && sweep) ||
+        (code && (table || want.line.blocked)) || (run && !code) || (prg && source) ||
+        (run_option && !want.run.run) || (want.run.bus && (sweep || total)) ||
+        (total && sweep))
         return usage;
     return want;
 }
@@ -304,8 +331,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (read.mode == run_mode::code) {
         require(read.code.source == want.code.source && read.code.at == want.code.at &&
                     read.code.from_file == want.code.from_file &&
-                    read.code.sweep == want.code.sweep,
+                    read.code.sweep == want.code.sweep && read.code.total == want.code.total &&
+                    read.run.run == want.run.run && read.run.prg == want.run.prg &&
+                    read.run.bus == want.run.bus,
                 "the code's options read wrongly");
+        if (read.run.run)
+            return 0; // a run's own checks are the unit tests
         check_code(read);
         return 0;
     }

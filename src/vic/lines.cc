@@ -1,4 +1,4 @@
-#include "cpu/trace.h"
+#include "vic/lines.h"
 
 #include "vic/ba.h"
 
@@ -34,7 +34,7 @@ code_lines lines_of(const settings &s) {
     for (int l = 1; l >= 0; --l)
         for (int c = 1; c <= lines.cycles; ++c) {
             int n = 0;
-            for (int at = c; n < max_accesses; ++n) {
+            for (int at = c; n < high_counted; ++n) {
                 const bool later = l == 1 || at < c; // past line 0's end
                 if (lines.ba_low[later][at])
                     break;

@@ -1,0 +1,197 @@
+#include "code_mode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "asm/assembler.h"
+#include "asm/prg.h"
+#include "cpu/cpu.h"
+#include "cpu/run.h"
+#include "diagnostic.h"
+#include "report/listing.h"
+#include "report/run_listing.h"
+
+namespace {
+
+const code_outcome fault = {true, false};
+
+code_outcome bad_option(const char *option, const char *typed, const char *why) {
+    char before[32];
+    std::snprintf(before, sizeof before, "%s ", option);
+    char after[96];
+    std::snprintf(after, sizeof after, ": %s", why);
+    diagnose(before, typed, after);
+    return fault;
+}
+
+code_outcome bad_file(const char *option, const char *path, const char *why) {
+    return bad_option(option, path, why);
+}
+
+code_outcome bad_instruction(const code_error &e) {
+    char before[64];
+    if (e.line > 0)
+        std::snprintf(before, sizeof before, "instruction %zu, line %ld: \"", e.instruction, e.line);
+    else
+        std::snprintf(before, sizeof before, "instruction %zu: \"", e.instruction);
+    diagnose(before, e.typed, ("\": " + e.reason).c_str());
+    return fault;
+}
+
+// The folder a file's .binary paths are found from: the file's own.
+text folder_of(const char *path) {
+    if (std::strcmp(path, "-") == 0)
+        return text();
+    const char *slash = std::strrchr(path, '/');
+    return slash == nullptr ? text() : text(path, slash == path ? 1 : slash - path);
+}
+
+// What the code is and where a run starts.
+struct loaded_code {
+    program p;                   // the source's, or a program file's bytes
+    bool has_default_entry;      // where a run starts without --entry
+    std::uint16_t default_entry;
+};
+
+bool load_source(const command &c, purpose why, loaded_code &code) {
+    text source;
+    if (!c.code.from_file) {
+        source = c.code.source;
+    } else if (!read_file(c.code.source, source)) {
+        bad_file("--code-file", c.code.source, std::strerror(errno));
+        return false;
+    }
+    code_error e;
+    if (!assemble(source, c.code.from_file, c.code.from_file ? folder_of(c.code.source) : text(),
+                  why, code.p, e)) {
+        bad_instruction(e);
+        return false;
+    }
+    code.has_default_entry = !code.p.instructions.empty();
+    if (code.has_default_entry)
+        code.default_entry = code.p.instructions.front().address;
+    return true;
+}
+
+bool load_prg(const char *path, loaded_code &code) {
+    text bytes;
+    if (!read_file(path, bytes)) {
+        bad_file("--prg", path, std::strerror(errno));
+        return false;
+    }
+    prg file;
+    const char *reason = nullptr;
+    if (!read_prg(bytes, file, reason)) {
+        bad_file("--prg", path, reason);
+        return false;
+    }
+    code.p.memory = std::move(file.memory);
+    code.p.loaded = std::move(file.loaded);
+    code.has_default_entry = true;
+    code.default_entry = file.start;
+    return true;
+}
+
+// --entry: an address, a name of the source, or one of the label file.
+bool entry_of(const command &c, const loaded_code &code,
+              const std::map<text, std::uint16_t, std::less<>> &labels, std::uint16_t &entry) {
+    if (!c.run.entry) {
+        if (!code.has_default_entry) {
+            diagnose("the code holds no instruction");
+            return false;
+        }
+        entry = code.default_entry;
+        return true;
+    }
+    long address = 0;
+    if (read_number(c.run.entry, 0xffff, address)) {
+        entry = static_cast<std::uint16_t>(address);
+        return true;
+    }
+    const std::string_view name = c.run.entry;
+    const std::string_view bare = name.substr(!name.empty() && name[0] == '.');
+    for (const auto *names : {&code.p.names, &labels})
+        for (std::string_view n : {name, bare})
+            if (const auto found = names->find(n); found != names->end()) {
+                entry = found->second;
+                return true;
+            }
+    bad_option("--entry", c.run.entry, "no address, and no name of the code or its labels");
+    return false;
+}
+
+bool limits_of(const command &c, run_limits &limits) {
+    limits = {0, default_cycle_limit};
+    const char *const values[] = {c.run.steps, c.run.cycles};
+    long long *const counts[] = {&limits.steps, &limits.cycles};
+    const char *const names[] = {"--steps", "--cycles"};
+    for (int i = 0; i < 2; ++i)
+        if (values[i] && !read_count(values[i], *counts[i])) {
+            bad_option(names[i], values[i], "not a count from 1 to 1000000000000");
+            return false;
+        }
+    return true;
+}
+
+code_outcome run(const command &c, const code_lines &lines, int start) {
+    loaded_code code = {};
+    if (c.run.prg ? !load_prg(c.run.prg, code) : !load_source(c, purpose::run, code))
+        return fault;
+    run_limits limits;
+    registers r = {0, 0, 0, 0xff, 0x24, 0};
+    if (!limits_of(c, limits))
+        return fault;
+    if (c.run.registers && !read_registers(c.run.registers, r.a, r.x, r.y, r.s, r.p))
+        return bad_option("--registers", c.run.registers,
+                          "not a=V,x=V,y=V,s=V,p=V, each at most once, V up to 255");
+    std::map<text, std::uint16_t, std::less<>> labels;
+    if (c.run.labels) {
+        text file;
+        if (!read_file(c.run.labels, file))
+            return bad_file("--labels", c.run.labels, std::strerror(errno));
+        labels = read_labels(file);
+    }
+    if (!entry_of(c, code, labels, r.pc))
+        return fault;
+    const machine m = machine_for(code.p.memory, code.p.loaded, r, lines, start);
+    bool written;
+    if (c.code.sweep)
+        written = print_run_sweep(stdout, m, limits);
+    else if (c.run.bus)
+        written = print_run_bus(stdout, m, limits, start);
+    else
+        written = print_run_listing(stdout, c.line, m, limits, start, c.code.total);
+    return {false, written};
+}
+
+code_outcome trace(const command &c, int start) {
+    loaded_code code = {};
+    if (!load_source(c, purpose::trace, code))
+        return fault;
+    if (code.p.instructions.empty()) {
+        diagnose("the code holds no instruction");
+        return fault;
+    }
+    if (c.code.sweep)
+        return {false, print_sweep(stdout, c.line, code.p)};
+    return {false, print_listing(stdout, c.line, code.p, start, c.code.total)};
+}
+
+} // namespace
+
+code_outcome run_code(const command &c) {
+    const int cycles = model_of(c.line.model).cycles;
+    int start = 1;
+    if (c.code.at && !read_cycle(c.code.at, cycles, start)) {
+        char range[40];
+        std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
+        return bad_option("--at", c.code.at, range);
+    }
+    if (!c.run.run)
+        return trace(c, start);
+    const code_lines lines = lines_of(c.line);
+    return run(c, lines, start);
+}

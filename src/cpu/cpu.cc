@@ -1,0 +1,468 @@
+#include "cpu/cpu.h"
+
+#include "cpu/opcodes.h"
+
+namespace {
+
+// Moves on n cycles, into the lines after as far as they reach.
+void pass(machine &m, int n) {
+    m.at.cycle += n;
+    while (m.at.cycle > m.lines->cycles) {
+        m.at.cycle -= m.lines->cycles;
+        ++m.at.line;
+    }
+}
+
+void record(machine &m, std::uint16_t address, std::uint8_t value, char access) {
+    m.bus->push_back({m.at.line, m.at.cycle, address, value, access});
+}
+
+} // namespace
+
+machine machine_for(const std::vector<std::uint8_t> &memory, const std::vector<std::uint8_t> &loaded,
+                    const registers &r, const code_lines &lines, int start) {
+    machine m = {r, memory, loaded, &lines, {0, start}, 0, false, nullptr};
+    m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
+    return m;
+}
+
+std::uint8_t read(machine &m, std::uint16_t address) {
+    const int later = m.at.line > 0;
+    m.stalled = m.lines->ba_low[later][m.at.cycle];
+    if (m.stalled) {
+        const int wait = m.lines->wait[later][m.at.cycle];
+        for (int k = 0; k < wait && m.bus; ++k) {
+            record(m, address, 0, '-');
+            pass(m, 1);
+        }
+        if (!m.bus)
+            pass(m, wait);
+        m.lost += wait;
+    }
+    const std::uint8_t value = m.memory[address];
+    if (m.bus)
+        record(m, address, value, 'R');
+    pass(m, 1);
+    return value;
+}
+
+void write(machine &m, std::uint16_t address, std::uint8_t value) {
+    m.memory[address] = value;
+    m.runnable[address] = 1;
+    if (m.bus)
+        record(m, address, value, 'W');
+    pass(m, 1);
+}
+
+namespace {
+
+std::uint16_t word(std::uint8_t low, std::uint8_t high) {
+    return static_cast<std::uint16_t>(low | high << 8);
+}
+
+void set_flag(registers &r, std::uint8_t flag, bool on) {
+    r.p = static_cast<std::uint8_t>(on ? r.p | flag : r.p & ~flag);
+}
+
+std::uint8_t nz(registers &r, std::uint8_t v) {
+    set_flag(r, flag_z, v == 0);
+    set_flag(r, flag_n, v & 0x80);
+    return v;
+}
+
+// ---- Operations, each written once ------------------------------------------
+
+// ADC and SBC as the NMOS chip makes them, decimal mode included: there N
+// and V come from the sum before its upper digit is corrected, Z from the
+// binary sum, and SBC's flags all from the binary difference.
+void adc(registers &r, std::uint8_t v) {
+    const unsigned c = r.p & flag_c;
+    const unsigned binary = r.a + v + c;
+    if (!(r.p & flag_d)) {
+        set_flag(r, flag_c, binary > 0xff);
+        set_flag(r, flag_v, ~(r.a ^ v) & (r.a ^ binary) & 0x80);
+        r.a = nz(r, static_cast<std::uint8_t>(binary));
+        return;
+    }
+    unsigned low = (r.a & 0x0f) + (v & 0x0f) + c;
+    if (low > 9)
+        low += 6;
+    unsigned sum = (low & 0x0f) + (r.a & 0xf0) + (v & 0xf0) + (low > 0x0f ? 0x10 : 0);
+    set_flag(r, flag_z, (binary & 0xff) == 0);
+    set_flag(r, flag_n, sum & 0x80);
+    set_flag(r, flag_v, ~(r.a ^ v) & (r.a ^ sum) & 0x80);
+    if ((sum & 0x1f0) > 0x90)
+        sum += 0x60;
+    set_flag(r, flag_c, (sum & 0xff0) > 0xf0);
+    r.a = static_cast<std::uint8_t>(sum);
+}
+
+void sbc(registers &r, std::uint8_t v) {
+    const unsigned borrow = ~r.p & flag_c;
+    const unsigned binary = r.a - v - borrow;
+    set_flag(r, flag_c, binary < 0x100);
+    set_flag(r, flag_v, (r.a ^ v) & (r.a ^ binary) & 0x80);
+    nz(r, static_cast<std::uint8_t>(binary));
+    if (!(r.p & flag_d)) {
+        r.a = static_cast<std::uint8_t>(binary);
+        return;
+    }
+    unsigned low = (r.a & 0x0f) - (v & 0x0f) - borrow;
+    unsigned result = low & 0x10 ? ((low - 6) & 0x0f) | ((r.a & 0xf0) - (v & 0xf0) - 0x10)
+                                 : (low & 0x0f) | ((r.a & 0xf0) - (v & 0xf0));
+    if (result & 0x100)
+        result -= 0x60;
+    r.a = static_cast<std::uint8_t>(result);
+}
+
+void compare(registers &r, std::uint8_t reg, std::uint8_t v) {
+    set_flag(r, flag_c, reg >= v);
+    nz(r, static_cast<std::uint8_t>(reg - v));
+}
+
+std::uint8_t shift_left(registers &r, std::uint8_t v, bool rotate) {
+    const bool c = r.p & flag_c;
+    set_flag(r, flag_c, v & 0x80);
+    return nz(r, static_cast<std::uint8_t>(v << 1 | (rotate && c)));
+}
+
+std::uint8_t shift_right(registers &r, std::uint8_t v, bool rotate) {
+    const bool c = r.p & flag_c;
+    set_flag(r, flag_c, v & 0x01);
+    return nz(r, static_cast<std::uint8_t>(v >> 1 | (rotate && c ? 0x80 : 0)));
+}
+
+// ARR: AND, then ROR with flags of their own; in decimal mode the result is
+// corrected digit by digit, as the NMOS chip does.
+void arr(registers &r, std::uint8_t v) {
+    const std::uint8_t t = r.a & v;
+    const std::uint8_t c = r.p & flag_c ? 0x80 : 0;
+    std::uint8_t result = static_cast<std::uint8_t>(t >> 1 | c);
+    nz(r, result);
+    if (!(r.p & flag_d)) {
+        set_flag(r, flag_c, result & 0x40);
+        set_flag(r, flag_v, ((result >> 6) ^ (result >> 5)) & 1);
+        r.a = result;
+        return;
+    }
+    set_flag(r, flag_v, (result ^ t) & 0x40);
+    if ((t & 0x0f) + (t & 0x01) > 0x05)
+        result = static_cast<std::uint8_t>((result & 0xf0) | ((result + 0x06) & 0x0f));
+    const bool carry = (t & 0xf0) + (t & 0x10) > 0x50;
+    if (carry)
+        result = static_cast<std::uint8_t>((result & 0x0f) | ((result + 0x60) & 0xf0));
+    set_flag(r, flag_c, carry);
+    r.a = result;
+}
+
+// What the mnemonics that read their operand do with it.
+void use(registers &r, mnemonic_id m, std::uint8_t v) {
+    using M = mnemonic_id;
+    switch (m) {
+    case M::LDA: r.a = nz(r, v); break;
+    case M::LDX: r.x = nz(r, v); break;
+    case M::LDY: r.y = nz(r, v); break;
+    case M::LAX: r.a = r.x = nz(r, v); break;
+    case M::LAS: r.a = r.x = r.s = nz(r, v & r.s); break;
+    case M::ADC: adc(r, v); break;
+    case M::SBC: sbc(r, v); break;
+    case M::AND: r.a = nz(r, r.a & v); break;
+    case M::ORA: r.a = nz(r, r.a | v); break;
+    case M::EOR: r.a = nz(r, r.a ^ v); break;
+    case M::CMP: compare(r, r.a, v); break;
+    case M::CPX: compare(r, r.x, v); break;
+    case M::CPY: compare(r, r.y, v); break;
+    case M::BIT:
+        set_flag(r, flag_z, (r.a & v) == 0);
+        r.p = static_cast<std::uint8_t>((r.p & 0x3f) | (v & 0xc0));
+        break;
+    case M::ANC:
+        r.a = nz(r, r.a & v);
+        set_flag(r, flag_c, r.a & 0x80);
+        break;
+    case M::ALR: r.a = shift_right(r, r.a & v, false); break;
+    case M::ARR: arr(r, v); break;
+    case M::SBX: {
+        const std::uint8_t ax = r.a & r.x;
+        set_flag(r, flag_c, ax >= v);
+        r.x = nz(r, static_cast<std::uint8_t>(ax - v));
+        break;
+    }
+    case M::ANE: r.a = nz(r, (r.a | 0xee) & r.x & v); break;
+    case M::LXA: r.a = r.x = nz(r, (r.a | 0xee) & v); break;
+    default: break; // NOP
+    }
+}
+
+// What a read-modify-write makes of the byte it read, and the undocumented
+// ones' second operation on the result.
+std::uint8_t modify(registers &r, mnemonic_id m, std::uint8_t v) {
+    using M = mnemonic_id;
+    switch (m) {
+    case M::ASL: return shift_left(r, v, false);
+    case M::ROL: return shift_left(r, v, true);
+    case M::LSR: return shift_right(r, v, false);
+    case M::ROR: return shift_right(r, v, true);
+    case M::INC: return nz(r, static_cast<std::uint8_t>(v + 1));
+    case M::DEC: return nz(r, static_cast<std::uint8_t>(v - 1));
+    case M::SLO: v = shift_left(r, v, false); r.a = nz(r, r.a | v); return v;
+    case M::RLA: v = shift_left(r, v, true); r.a = nz(r, r.a & v); return v;
+    case M::SRE: v = shift_right(r, v, false); r.a = nz(r, r.a ^ v); return v;
+    case M::RRA: v = shift_right(r, v, true); adc(r, v); return v;
+    case M::DCP: v = static_cast<std::uint8_t>(v - 1); compare(r, r.a, v); return v;
+    default: v = static_cast<std::uint8_t>(v + 1); sbc(r, v); return v; // ISC
+    }
+}
+
+void implied(registers &r, mnemonic_id m) {
+    using M = mnemonic_id;
+    switch (m) {
+    case M::CLC: set_flag(r, flag_c, false); break;
+    case M::SEC: set_flag(r, flag_c, true); break;
+    case M::CLI: set_flag(r, flag_i, false); break;
+    case M::SEI: set_flag(r, flag_i, true); break;
+    case M::CLD: set_flag(r, flag_d, false); break;
+    case M::SED: set_flag(r, flag_d, true); break;
+    case M::CLV: set_flag(r, flag_v, false); break;
+    case M::INX: r.x = nz(r, static_cast<std::uint8_t>(r.x + 1)); break;
+    case M::INY: r.y = nz(r, static_cast<std::uint8_t>(r.y + 1)); break;
+    case M::DEX: r.x = nz(r, static_cast<std::uint8_t>(r.x - 1)); break;
+    case M::DEY: r.y = nz(r, static_cast<std::uint8_t>(r.y - 1)); break;
+    case M::TAX: r.x = nz(r, r.a); break;
+    case M::TAY: r.y = nz(r, r.a); break;
+    case M::TXA: r.a = nz(r, r.x); break;
+    case M::TYA: r.a = nz(r, r.y); break;
+    case M::TSX: r.x = nz(r, r.s); break;
+    default: r.s = r.x; break; // TXS
+    }
+}
+
+bool branch_taken(const registers &r, mnemonic_id m) {
+    using M = mnemonic_id;
+    switch (m) {
+    case M::BPL: return !(r.p & flag_n);
+    case M::BMI: return r.p & flag_n;
+    case M::BVC: return !(r.p & flag_v);
+    case M::BVS: return r.p & flag_v;
+    case M::BCC: return !(r.p & flag_c);
+    case M::BCS: return r.p & flag_c;
+    case M::BNE: return !(r.p & flag_z);
+    default: return r.p & flag_z; // BEQ
+    }
+}
+
+// ---- Addressing modes, each written once ---------------------------------
+
+// Where an operand lies, and what the SH* stores need of how it was found:
+// the high byte of the base address, and whether the index crossed a page.
+struct effective {
+    std::uint16_t address;
+    std::uint8_t base_high;
+    bool crossed;
+};
+
+// The address cycles of the mode, with their dummy reads. An indexed read
+// reads the unfixed address only when the index crosses a page; a write or
+// a read-modify-write always does.
+effective address_of(machine &m, address_mode mode, bool always_fixes) {
+    registers &r = m.r;
+    auto indexed = [&](std::uint16_t base, std::uint8_t index) {
+        const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
+        const bool crossed = (fixed ^ base) & 0xff00;
+        if (crossed || always_fixes)
+            read(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
+        return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
+    };
+    switch (mode) {
+    case address_mode::zp:
+        return {read(m, r.pc++), 0, false};
+    case address_mode::zpx:
+    case address_mode::zpy: {
+        const std::uint8_t base = read(m, r.pc++);
+        read(m, base);
+        return {static_cast<std::uint8_t>(base + (mode == address_mode::zpx ? r.x : r.y)), 0,
+                false};
+    }
+    case address_mode::abs: {
+        const std::uint8_t low = read(m, r.pc++);
+        return {word(low, read(m, r.pc++)), 0, false};
+    }
+    case address_mode::abx:
+    case address_mode::aby: {
+        const std::uint8_t low = read(m, r.pc++);
+        const std::uint16_t base = word(low, read(m, r.pc++));
+        return indexed(base, mode == address_mode::abx ? r.x : r.y);
+    }
+    case address_mode::izx: {
+        const std::uint8_t pointer = read(m, r.pc++);
+        read(m, pointer);
+        const std::uint8_t at = static_cast<std::uint8_t>(pointer + r.x);
+        const std::uint8_t low = read(m, at);
+        return {word(low, read(m, static_cast<std::uint8_t>(at + 1))), 0, false};
+    }
+    default: { // izy
+        const std::uint8_t pointer = read(m, r.pc++);
+        const std::uint8_t low = read(m, pointer);
+        const std::uint16_t base = word(low, read(m, static_cast<std::uint8_t>(pointer + 1)));
+        return indexed(base, r.y);
+    }
+    }
+}
+
+// What a write stores. SHA, SHX, SHY and TAS store their register ANDed with
+// the base address's high byte plus one, unless BA held back the read just
+// before the write; across a page that value is the high byte of the address.
+std::uint8_t stored(machine &m, mnemonic_id mn, effective &e) {
+    registers &r = m.r;
+    using M = mnemonic_id;
+    std::uint8_t v = 0;
+    switch (mn) {
+    case M::STA: return r.a;
+    case M::STX: return r.x;
+    case M::STY: return r.y;
+    case M::SAX: return r.a & r.x;
+    case M::SHA: v = r.a & r.x; break;
+    case M::SHX: v = r.x; break;
+    case M::SHY: v = r.y; break;
+    default: // TAS
+        r.s = r.a & r.x;
+        v = r.s;
+        break;
+    }
+    if (!m.stalled)
+        v &= static_cast<std::uint8_t>(e.base_high + 1);
+    if (e.crossed)
+        e.address = word(static_cast<std::uint8_t>(e.address), v);
+    return v;
+}
+
+std::uint16_t stack(const registers &r) {
+    return static_cast<std::uint16_t>(0x100 | r.s);
+}
+
+void push(machine &m, std::uint8_t v) {
+    write(m, stack(m.r), v);
+    --m.r.s;
+}
+
+std::uint8_t pull(machine &m) {
+    ++m.r.s;
+    return read(m, stack(m.r));
+}
+
+std::uint8_t status_pulled(std::uint8_t v) {
+    return static_cast<std::uint8_t>((v | flag_u) & ~flag_b);
+}
+
+} // namespace
+
+step_result step(machine &m) {
+    registers &r = m.r;
+    const std::uint16_t at = r.pc;
+    const std::uint8_t byte = read(m, r.pc++);
+    const opcode &o = opcode_of(byte);
+    const mnemonic_id mn = o.mnemonic;
+    step_result result = {at, byte, false};
+    switch (info_of(mn).kind) {
+    case op_kind::read:
+        if (o.mode == address_mode::imm)
+            use(r, mn, read(m, r.pc++));
+        else if (o.mode == address_mode::imp) // NOP
+            read(m, r.pc);
+        else
+            use(r, mn, read(m, address_of(m, o.mode, false).address));
+        break;
+    case op_kind::write: {
+        effective e = address_of(m, o.mode, true);
+        const std::uint8_t v = stored(m, mn, e);
+        write(m, e.address, v);
+        break;
+    }
+    case op_kind::modify:
+        if (o.mode == address_mode::acc) {
+            read(m, r.pc);
+            r.a = modify(r, mn, r.a);
+        } else {
+            const std::uint16_t a = address_of(m, o.mode, true).address;
+            const std::uint8_t v = read(m, a);
+            write(m, a, v); // the old value first, as the NMOS chip writes it
+            write(m, a, modify(r, mn, v));
+        }
+        break;
+    case op_kind::implied:
+        read(m, r.pc);
+        implied(r, mn);
+        break;
+    case op_kind::push:
+        read(m, r.pc);
+        push(m, mn == mnemonic_id::PHA ? r.a : static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+        break;
+    case op_kind::pull: {
+        read(m, r.pc);
+        read(m, stack(r));
+        const std::uint8_t v = pull(m);
+        if (mn == mnemonic_id::PLA)
+            r.a = nz(r, v);
+        else
+            r.p = status_pulled(v);
+        break;
+    }
+    case op_kind::call: {
+        const std::uint8_t low = read(m, r.pc++);
+        read(m, stack(r));
+        push(m, static_cast<std::uint8_t>(r.pc >> 8));
+        push(m, static_cast<std::uint8_t>(r.pc));
+        r.pc = word(low, read(m, r.pc));
+        break;
+    }
+    case op_kind::ret: {
+        read(m, r.pc);
+        read(m, stack(r));
+        if (mn == mnemonic_id::RTI)
+            r.p = status_pulled(pull(m));
+        const std::uint8_t low = pull(m);
+        r.pc = word(low, pull(m));
+        if (mn == mnemonic_id::RTS)
+            read(m, r.pc++);
+        break;
+    }
+    case op_kind::interrupt: { // BRK
+        read(m, r.pc++);
+        push(m, static_cast<std::uint8_t>(r.pc >> 8));
+        push(m, static_cast<std::uint8_t>(r.pc));
+        push(m, static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+        set_flag(r, flag_i, true);
+        const std::uint8_t low = read(m, 0xfffe);
+        r.pc = word(low, read(m, 0xffff));
+        break;
+    }
+    case op_kind::jump: {
+        const std::uint8_t low = read(m, r.pc++);
+        const std::uint16_t target = word(low, read(m, r.pc++));
+        if (o.mode == address_mode::abs) {
+            r.pc = target;
+        } else { // the pointer's high byte comes from the same page
+            const std::uint8_t to_low = read(m, target);
+            r.pc = word(to_low, read(m, static_cast<std::uint16_t>((target & 0xff00) |
+                                                                  ((target + 1) & 0x00ff))));
+        }
+        result.jumped_to_itself = r.pc == at;
+        break;
+    }
+    case op_kind::branch: {
+        const std::int8_t offset = static_cast<std::int8_t>(read(m, r.pc++));
+        if (!branch_taken(r, mn))
+            break;
+        read(m, r.pc);
+        const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
+        if ((target ^ r.pc) & 0xff00)
+            read(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
+        r.pc = target;
+        result.jumped_to_itself = target == at;
+        break;
+    }
+    case op_kind::jam:
+        break; // never stepped
+    }
+    return result;
+}

@@ -1,0 +1,63 @@
+// The 6510 as it runs: its registers, its 64 KiB of memory, and a step that
+// makes one instruction's bus accesses cycle by cycle on the charted line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vic/lines.h"
+
+struct registers {
+    std::uint8_t a, x, y, s, p;
+    std::uint16_t pc;
+};
+
+// The flags of p.
+constexpr std::uint8_t flag_c = 0x01, flag_z = 0x02, flag_i = 0x04, flag_d = 0x08,
+                       flag_b = 0x10, flag_u = 0x20, flag_v = 0x40, flag_n = 0x80;
+
+// One cycle on the bus: a read ('R'), a write ('W'), or a read that waits
+// for BA ('-'), whose value is none.
+struct bus_cycle {
+    long long line;
+    int cycle;
+    std::uint16_t address;
+    std::uint8_t value;
+    char access;
+};
+
+struct machine {
+    registers r;
+    std::vector<std::uint8_t> memory; // 64 KiB
+    // Where an instruction may start: the bytes the code put there and the
+    // bytes the run has written.
+    std::vector<std::uint8_t> runnable; // 0 or 1
+    const code_lines *lines;
+    machine_cycle at; // the cycle of the next access
+    long long lost;   // the cycles reads waited for BA
+    bool stalled;     // whether the last read waited
+    // Where the cycles go when they are wanted: the bus of the instruction
+    // run last; null when nobody looks.
+    std::vector<bus_cycle> *bus;
+};
+
+// The start of a run: memory as the code leaves it, the registers given, and
+// cycle start of line 0.
+machine machine_for(const std::vector<std::uint8_t> &memory, const std::vector<std::uint8_t> &loaded,
+                    const registers &r, const code_lines &lines, int start);
+
+// What one step did.
+struct step_result {
+    std::uint16_t pc;      // of the instruction
+    std::uint8_t opcode;
+    bool jumped_to_itself; // a JMP or a taken branch whose target is its own address
+};
+
+// Runs the instruction at PC, which must be runnable and no JAM.
+step_result step(machine &m);
+
+// Bus access by bus access; read and write are where the VIC's registers
+// will come in. RDY stops only reads: while BA is low a read waits, a write
+// goes on.
+std::uint8_t read(machine &m, std::uint16_t address);
+void write(machine &m, std::uint16_t address, std::uint8_t value);

@@ -1,0 +1,147 @@
+#include "report/run_listing.h"
+
+#include <vector>
+
+#include "cpu/opcodes.h"
+#include "report/line.h"
+#include "report/number.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int code_width = 11; // the longest disassembly, "lda ($12),y"
+
+// "%4d  %5d  %4d  %6d  %4d  %04x  %-11s  %02x %02x %02x %02x %02x  %s"
+void put_row(std::FILE *stream, const machine &m, const run_step &st,
+             const std::vector<bus_cycle> &bus) {
+    long long lost = 0;
+    for (const bus_cycle &b : bus)
+        lost += b.access == '-';
+    const long long fields[] = {st.first.line, st.first.cycle, bus.back().cycle,
+                                static_cast<long long>(bus.size()), lost};
+    const int widths[] = {4, 5, 4, 6, 4};
+    line_buffer line = line_for(stream);
+    for (int f = 0; f < 5; ++f) {
+        add_decimal(line, fields[f], widths[f]);
+        add(line, "  ");
+    }
+    add_hex(line, st.done.pc, 4);
+    add(line, "  ");
+    char code[max_disassembly + 1];
+    const int length = disassemble(st.done.pc, st.bytes, code);
+    add(line, code, static_cast<std::size_t>(length));
+    add_repeated(line, ' ', static_cast<std::size_t>(code_width - length + 2));
+    const std::uint8_t regs[] = {m.r.a, m.r.x, m.r.y, m.r.s, m.r.p};
+    for (std::uint8_t r : regs) {
+        add_hex(line, r, 2);
+        add(line, " ");
+    }
+    add(line, " ");
+    for (const bus_cycle &b : bus)
+        add(line, &b.access, 1);
+    add(line, "\n");
+    flush(line);
+}
+
+void put_totals(std::FILE *stream, const machine &m, int start) {
+    line_buffer line = line_for(stream);
+    add(line, "total: ");
+    add_decimal(line, cycles_since(m, start), 1);
+    add(line, " cycles, ");
+    add_decimal(line, m.lost, 1);
+    add(line, " lost to the VIC; the next instruction starts in line ");
+    add_decimal(line, m.at.line, 1);
+    add(line, ", cycle ");
+    add_decimal(line, m.at.cycle, 1);
+    add(line, "\n");
+    flush(line);
+}
+
+void put_stopped(std::FILE *stream, const stop_reason &why) {
+    std::fputs("stopped: ", stream);
+    print_stop_reason(stream, why);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
+void print_stop_reason(std::FILE *stream, const stop_reason &why) {
+    line_buffer line = line_for(stream);
+    switch (why.kind) {
+    case stop_kind::ended: add(line, "the code ended at $"); break;
+    case stop_kind::jam: add(line, "jam at $"); break;
+    case stop_kind::returned: add(line, "returned at $"); break;
+    case stop_kind::trapped: add(line, "trapped at $"); break;
+    case stop_kind::steps:
+        add(line, "after ");
+        add_decimal(line, why.limit, 1);
+        add(line, why.limit == 1 ? " instruction" : " instructions");
+        flush(line);
+        return;
+    case stop_kind::cycles:
+        add(line, "the limit of ");
+        add_decimal(line, why.limit, 1);
+        add(line, " cycles");
+        flush(line);
+        return;
+    }
+    add_hex(line, why.at, 4);
+    flush(line);
+}
+
+bool print_run_listing(std::FILE *stream, const settings &s, machine m, const run_limits &limits,
+                       int start, bool only_total) {
+    std::vector<bus_cycle> bus;
+    if (!only_total) {
+        print_settings_line(stream, s);
+        std::fputs("line  cycle  last  cycles  lost  pc    code          a  x  y  s  p  bus\n",
+                   stream);
+        m.bus = &bus;
+    }
+    const stop_reason why = run_machine(m, limits, start, [&](const machine &after,
+                                                              const run_step &st) {
+        if (after.bus) {
+            put_row(stream, after, st, bus);
+            bus.clear();
+        }
+    });
+    put_totals(stream, m, start);
+    put_stopped(stream, why);
+    return std::ferror(stream) == 0;
+}
+
+bool print_run_bus(std::FILE *stream, machine m, const run_limits &limits, int start) {
+    std::vector<bus_cycle> bus;
+    m.bus = &bus;
+    std::fputs("line,cycle,address,value,access\n", stream);
+    run_machine(m, limits, start, [&](const machine &, const run_step &) {
+        for (const bus_cycle &b : bus) {
+            line_buffer line = line_for(stream);
+            add_decimal(line, b.line, 1);
+            add(line, ",");
+            add_decimal(line, b.cycle, 1);
+            add(line, ",");
+            add_hex(line, b.address, 4);
+            add(line, ",");
+            if (b.access != '-')
+                add_hex(line, b.value, 2);
+            add(line, ",");
+            add(line, &b.access, 1);
+            add(line, "\n");
+            flush(line);
+        }
+        bus.clear();
+    });
+    return std::ferror(stream) == 0;
+}
+
+bool print_run_sweep(std::FILE *stream, const machine &m, const run_limits &limits) {
+    std::fputs("start,cycles,lost\n", stream);
+    for (int start = 1; start <= m.lines->cycles; ++start) {
+        machine from = m;
+        from.at = {0, start};
+        run_machine(from, limits, start, [](const machine &, const run_step &) {});
+        put_csv_line(stream, {start, cycles_since(from, start), from.lost});
+    }
+    return std::ferror(stream) == 0;
+}
