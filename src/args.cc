@@ -198,7 +198,8 @@ bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uin
             return false;
         const int r = static_cast<int>(name - names);
         const char *end = std::strchr(at, ',');
-        const std::size_t length = end ? static_cast<std::size_t>(end - at - 2) : std::strlen(at + 2);
+        const std::size_t length =
+            end ? static_cast<std::size_t>(end - at - 2) : std::strlen(at + 2);
         char number[24];
         long v = 0;
         if (seen[r] || length >= sizeof number)
@@ -229,8 +230,8 @@ bool read_cycle(const char *text, int cycles, int &cycle) {
 }
 
 // The model names, for the fault of one that is not among them.
-const char model_names[] = "; the models, in lower case: 6569, 8565, pal, 6567r8, 8562, ntsc, "
-                           "6567r56a, ntsc-old";
+const char model_names[] = "\": no such model; the models are 6569, 8565, pal, 6567r8, 8562, "
+                           "ntsc, 6567r56a and ntsc-old, in lower case";
 
 // The argument after an option that takes a value is that value, whatever
 // it looks like, even when it reads like an option.
@@ -265,37 +266,69 @@ command read_args(int argc, const char *const argv[]) {
             value = argv[i];
         }
         switch (o->kind) {
-        case option_kind::badline_flag: read.line.badline = true; break;
-        case option_kind::sprite_value: read.line.sprites = convert_value(value); break;
+        case option_kind::badline_flag:
+            read.line.badline = true;
+            break;
+        case option_kind::sprite_value:
+            read.line.sprites = convert_value(value);
+            break;
         case option_kind::model_name:
             if (!find_model(value, read.line.model))
                 return usage("--model \"", value, model_names);
             break;
-        case option_kind::blocked_flag: read.line.blocked = true; break;
-        case option_kind::table_flag: read.mode = run_mode::table; break;
+        case option_kind::blocked_flag:
+            read.line.blocked = true;
+            break;
+        case option_kind::table_flag:
+            read.mode = run_mode::table;
+            break;
         case option_kind::code_text:
         case option_kind::code_file:
             read.mode = run_mode::code;
             read.code.source = value;
             read.code.from_file = o->kind == option_kind::code_file;
             break;
-        case option_kind::at_cycle: read.code.at = value; break;
-        case option_kind::sweep_flag: read.code.sweep = true; break;
-        case option_kind::total_flag: read.code.total = true; break;
-        case option_kind::run_flag: read.run.run = true; break;
+        case option_kind::at_cycle:
+            read.code.at = value;
+            break;
+        case option_kind::sweep_flag:
+            read.code.sweep = true;
+            break;
+        case option_kind::total_flag:
+            read.code.total = true;
+            break;
+        case option_kind::run_flag:
+            read.run.run = true;
+            break;
         case option_kind::prg_file:
             read.mode = run_mode::code;
             read.run.run = true;
             read.run.prg = value;
             break;
-        case option_kind::labels_file: read.run.labels = value; break;
-        case option_kind::entry: read.run.entry = value; break;
-        case option_kind::registers: read.run.registers = value; break;
-        case option_kind::steps: read.run.steps = value; break;
-        case option_kind::cycles: read.run.cycles = value; break;
-        case option_kind::bus_flag: read.run.bus = true; break;
-        case option_kind::help: read.mode = run_mode::help; return read;
-        case option_kind::version: read.mode = run_mode::version; return read;
+        case option_kind::labels_file:
+            read.run.labels = value;
+            break;
+        case option_kind::entry:
+            read.run.entry = value;
+            break;
+        case option_kind::registers:
+            read.run.registers = value;
+            break;
+        case option_kind::steps:
+            read.run.steps = value;
+            break;
+        case option_kind::cycles:
+            read.run.cycles = value;
+            break;
+        case option_kind::bus_flag:
+            read.run.bus = true;
+            break;
+        case option_kind::help:
+            read.mode = run_mode::help;
+            return read;
+        case option_kind::version:
+            read.mode = run_mode::version;
+            return read;
         }
     }
     if (const char *broken = broken_combination(given))

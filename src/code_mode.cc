@@ -34,7 +34,8 @@ code_outcome bad_file(const char *option, const char *path, const char *why) {
 code_outcome bad_instruction(const code_error &e) {
     char before[64];
     if (e.line > 0)
-        std::snprintf(before, sizeof before, "instruction %zu, line %ld: \"", e.instruction, e.line);
+        std::snprintf(before, sizeof before, "instruction %zu, line %ld: \"", e.instruction,
+                      e.line);
     else
         std::snprintf(before, sizeof before, "instruction %zu: \"", e.instruction);
     diagnose(before, e.typed, ("\": " + e.reason).c_str());
@@ -51,8 +52,8 @@ text folder_of(const char *path) {
 
 // What the code is and where a run starts.
 struct loaded_code {
-    program p;                   // the source's, or a program file's bytes
-    bool has_default_entry;      // where a run starts without --entry
+    program p;              // the source's, or a program file's bytes
+    bool has_default_entry; // where a run starts without --entry
     std::uint16_t default_entry;
 };
 

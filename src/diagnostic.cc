@@ -24,9 +24,8 @@ std::size_t sequence_at(std::string_view t, std::size_t i) {
     }
     if (c >= 0xf0 && c <= 0xf4) {
         const unsigned char low = c == 0xf0 ? 0x90 : 0x80, high = c == 0xf4 ? 0x8f : 0xbf;
-        return continues(1, low, high) && continues(2, 0x80, 0xbf) && continues(3, 0x80, 0xbf)
-                   ? 4
-                   : 0;
+        return continues(1, low, high) && continues(2, 0x80, 0xbf) && continues(3, 0x80, 0xbf) ? 4
+                                                                                               : 0;
     }
     return 0;
 }

@@ -9,7 +9,8 @@ version=$3
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
-# expect STATUS GOLDEN ARGS...: the bytes of a golden file, no diagnostics.
+# expect STATUS GOLDEN ARGS...: the bytes of a golden file, no diagnostics;
+# for the usage text, one line on stderr that says what is wrong.
 expect() {
     local want_status=$1 want=$golden/$2
     shift 2
@@ -19,8 +20,27 @@ expect() {
     elif ! cmp -s "$want" "$scratch/out"; then
         fail "busgraf $* differs from $(basename "$want")"
         diff "$want" "$scratch/out" | head -n 10
+    elif [[ $want == */usage.out ]]; then
+        if [[ $(wc -l <"$scratch/err") -ne 1 || $(head -c 9 "$scratch/err") != "busgraf: " ]]; then
+            fail "busgraf $* should say on one line of stderr what is wrong: $(head -c 200 "$scratch/err")"
+        else
+            pass
+        fi
     elif [[ -s $scratch/err ]]; then
         fail "busgraf $* wrote to stderr: $(head -c 200 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
+# usage_says REASON ARGS...: the usage text, and REASON as the line on stderr.
+usage_says() {
+    local reason=$1
+    shift
+    run "$@"
+    if [[ $status -ne 255 ]] || ! cmp -s "$golden/usage.out" "$scratch/out" ||
+        [[ $(cat "$scratch/err") != "busgraf: $reason" ]]; then
+        fail "busgraf $* should give the usage text and say '$reason': $(head -c 200 "$scratch/err")"
     else
         pass
     fi
@@ -133,6 +153,12 @@ expect 255 usage.out -x -b
 expect 255 usage.out -s
 expect 255 usage.out -b --sprites
 expect 255 usage.out -s 1 extra
+usage_says 'unknown option "-x"' -b -x -y
+usage_says '--sprites needs a value' -b --sprites
+usage_says '--at, --sweep and --total need --code, --code-file or --prg' --at 5
+usage_says "a code runs on a chart's line; it takes no --table or --blocked" --code nop --blocked
+usage_says '--model "NTSC": no such model; the models are 6569, 8565, pal, 6567r8, 8562, ntsc, 6567r56a and ntsc-old, in lower case' --model NTSC
+usage_says 'unknown option "\x1b[31m\\"' $'\e[31m\\'
 
 # The chip's view: "*" where BA keeps the CPU stopped. Where nothing is
 # blocked, the chart is the one without --blocked but for the legend's line.

@@ -35,11 +35,13 @@ refuses() {
     fi
 }
 
-# usage ARGS...: the usage text alone, and status 255.
+# usage ARGS...: the usage text, status 255, and one line on stderr that
+# says what is wrong.
 usage() {
     run "$@"
-    if [[ $status -ne 255 || -s $scratch/err ]] || ! cmp -s "$golden/usage.out" "$scratch/out"; then
-        fail "busgraf $* should give the usage text (status $status)"
+    if [[ $status -ne 255 || $(wc -l <"$scratch/err") -ne 1 ]] ||
+        ! cmp -s "$golden/usage.out" "$scratch/out"; then
+        fail "busgraf $* should give the usage text and a line on stderr (status $status)"
     else
         pass
     fi
@@ -236,4 +238,88 @@ check_equal "a 1 MiB line is one instruction, listed whole" "$status $(sed -n 2p
 { head -c 1048576 /dev/zero | tr '\0' 'x'; echo ' #1'; } >"$scratch/wide.s"
 refuses '"xxxxxxxx' --code-file "$scratch/wide.s"
 check "a long text is cut in the diagnostic" eval '[[ $(wc -c <"$scratch/err") -lt 200 ]]'
+# The run: the worked example, its bus, and the ends of a run.
+run -s 1 --at 50 --run --code-file "$golden/loop.s"
+check "the worked run" cmp -s "$golden/run_worked_example.out" "$scratch/out"
+run -s 1 --at 50 --run --bus --code-file "$golden/loop.s"
+check_equal "the worked bus" "$(grep -E '^(line|0,5|0,6[01],|1,11,)' "$scratch/out" | tr '\n' ' ')" \
+    "line,cycle,address,value,access 0,50,c000,a2,R 0,51,c001,03,R 0,52,c002,ca,R 0,53,c003,d0,R \
+0,54,c003,d0,R 0,55,c004,,- 0,56,c004,,- 0,57,c004,,- 0,58,c004,,- 0,59,c004,,- 0,60,c004,fd,R \
+0,61,c005,8d,R 1,11,d020,00,W "
+check_equal "the bus has a row a cycle" "$(wc -l <"$scratch/out")" 32
+run -s 1 --at 50 --run --total --code-file "$golden/loop.s"
+check_equal "--total: the last lines alone" "$(cat "$scratch/out")" \
+    "total: 31 cycles, 5 lost to the VIC; the next instruction starts in line 1, cycle 18
+stopped: returned at \$c008"
+shows "total: 8 cycles, 0 lost to the VIC; the next instruction starts in line 0, cycle 9" \
+    --total --code 'lda #1; inc $d020'
+shows "start,cycles,lost" -s 1 --run --sweep --code-file "$golden/loop.s"
+shows "50,31,5" -s 1 --run --sweep --code-file "$golden/loop.s"
+shows "stopped: after 3 instructions" --run --steps 3 --code 'loop: inc $d020; jmp loop'
+shows "stopped: after 1 instruction" --run --steps 1 --code 'nop; nop'
+shows "stopped: the limit of 10 cycles" --run --cycles 10 --code 'loop: inc $d020; jmp loop'
+shows "stopped: the limit of 1000000 cycles" --run --total --code 'loop: inc $d020; jmp loop'
+shows "stopped: trapped at \$c001" --run --code 'nop; jmp *'
+shows "stopped: trapped at \$c000" --run --code '- bne -' --registers p=0
+shows "stopped: the code ended at \$c001" --run --code 'nop'
+shows "stopped: jam at \$c001" --run --code 'nop; jam'
+shows "stopped: returned at \$c000" --run --code 'rti'
+shows "stopped: returned at \$c005" --run --code 'jsr sub; nop; nop; sub: rts'
+shows "   0      1     2       2     0  c000  lda #\$00     00 01 02 80 27  RR" \
+    --run --registers 'y=2,p=$a5,x=0x01,s=%10000000' --code 'lda #0'
+shows "   0      1     2       2     0  c002  nop          00 00 00 ff 24  RR" \
+    --run --entry 49154 --code '.byte 2, 2; nop'
+shows "   0      1     2       2     0  c001  nop          00 00 00 ff 24  RR" \
+    --run --entry there --code '.byte 2; there nop'
+shows "   0      1     6       6     0  c000  sta (\$fe),y  00 00 00 ff 24  RRRRRW" \
+    --run --steps 1 --code 'sta ($fe),y'
+shows "   0      7     8       2     0  c005  nop          ea 00 00 ff a4  RR" \
+    --run --code 'lda #$ea; sta next; next .byte 2' # code the run writes runs
+
+# A program file: its load address, its SYS line, and a label file.
+printf '\x01\x08\x0b\x08\x0a\x00\x9e\x32\x30\x36\x31\x00\x00\x00\xee\x20\xd0\x60' >"$scratch/sys.prg"
+shows "   0      1     6       6     0  080d  inc \$d020    00 00 00 ff 24  RRRRWW" --prg "$scratch/sys.prg"
+printf '\x00\xc0\xea\xee\x20\xd0\x60' >"$scratch/c000.prg"
+shows "   0      1     2       2     0  c000  nop          00 00 00 ff 24  RR" --prg "$scratch/c000.prg"
+printf 'al C:c001 .bump\nnot a label\nal c004 done\n' >"$scratch/c000.lbl"
+shows "   0      1     6       6     0  c001  inc \$d020    00 00 00 ff 24  RRRRWW" \
+    --prg "$scratch/c000.prg" --labels "$scratch/c000.lbl" --entry bump
+shows "stopped: returned at \$c004" --prg "$scratch/c000.prg" --labels "$scratch/c000.lbl" --entry .done
+printf '\x00' >"$scratch/short.prg"
+refuses "short.prg: a program file has two bytes of load address and at least one more" \
+    --prg "$scratch/short.prg"
+printf '\xff\xff\x01\x02' >"$scratch/long.prg"
+refuses "long.prg: the program runs past \$ffff" --prg "$scratch/long.prg"
+refuses "--prg $scratch/none.prg: No such file or directory" --prg "$scratch/none.prg"
+refuses "--labels $scratch/none.lbl: No such file" --prg "$scratch/c000.prg" --labels "$scratch/none.lbl"
+
+# The run's errors: of its options, and of a code that only a trace takes.
+while IFS='|' read -r args what; do
+    read -ra a <<<"$args"
+    refuses "$what" "${a[@]//_/ }"
+done <<'CASES'
+--run --entry nowhere --code nop|--entry nowhere: no address, and no name of the code or its labels
+--run --entry $10000 --code nop|--entry $10000: no address
+--run --registers a=1,a=2 --code nop|--registers a=1,a=2: not a=V
+--run --registers a=256 --code nop|--registers a=256: not a=V
+--run --registers q=1 --code nop|--registers q=1: not a=V
+--run --registers a= --code nop|--registers a=: not a=V
+--run --steps 0 --code nop|--steps 0: not a count from 1 to 1000000000000
+--run --cycles 1000000000001 --code nop|--cycles 1000000000001: not a count
+--run --steps -1 --code nop|--steps -1: not a count
+--run --code .byte_1|the code holds no instruction
+--run --code lda_undefined|instruction 1: "lda undefined": "undefined" is not defined
+--run --code bne_x_taken|a run decides "taken" and "cross" itself
+--run --code irq|an interrupt is no instruction of a run
+--run --code bne_far;_far_=_$d000|the branch's target is 4094 bytes away, past -128 to 127
+--run --code bne_+|no anonymous label "+" after this
+CASES
+for args in "--run" "--run --table --code nop" "--entry 1 --code nop" "--registers a=1 --code nop" \
+    "--steps 1 --code nop" "--cycles 1 --code nop" "--labels x --code nop" "--bus --code nop" \
+    "--run --bus --sweep --code nop" "--run --bus --total --code nop" "--total --sweep --code nop" \
+    "--prg x --code nop" "--code nop --prg x" "--prg x --table" "--prg x --blocked" "--total" \
+    "--run --code nop --entry" "--prg"; do
+    read -ra a <<<"$args"
+    usage "${a[@]}"
+done
 finish code

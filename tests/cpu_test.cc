@@ -114,11 +114,10 @@ single_step run_single_step(const json &t) {
     code_error e;
     EXPECT_TRUE(assemble(source, true, text(), purpose::run, p, e)) << e.reason.c_str();
     registers r = {0, 0, 0, 0xff, 0x24, 0};
-    const std::string regs = "a=" + std::to_string(in["a"].value) +
-                             ",x=" + std::to_string(in["x"].value) +
-                             ",y=" + std::to_string(in["y"].value) +
-                             ",s=" + std::to_string(in["s"].value) +
-                             ",p=" + std::to_string(in["p"].value);
+    const std::string regs =
+        "a=" + std::to_string(in["a"].value) + ",x=" + std::to_string(in["x"].value) +
+        ",y=" + std::to_string(in["y"].value) + ",s=" + std::to_string(in["s"].value) +
+        ",p=" + std::to_string(in["p"].value);
     EXPECT_TRUE(read_registers(regs.c_str(), r.a, r.x, r.y, r.s, r.p));
     long entry = 0;
     EXPECT_TRUE(read_number(("$" + hex(in["pc"].value, 4)).c_str(), 0xffff, entry));
@@ -134,9 +133,9 @@ single_step run_single_step(const json &t) {
         out.bus += row.substr(row.find(',', row.find(',') + 1) + 1) + ";";
         at = end + 1;
     }
-    const std::string listing =
-        printed([&](std::FILE *f) { return print_run_listing(f, settings{}, m, one, 1, false); })
-            .text;
+    const std::string listing = printed([&](std::FILE *f) {
+                                    return print_run_listing(f, settings{}, m, one, 1, false);
+                                }).text;
     const std::size_t row = listing.find('\n') + 1;
     out.registers = listing.substr(row + 52, 14);
     machine after = m;
@@ -176,8 +175,8 @@ TEST(Cpu, PassesTheSingleStepTests) {
             const single_step got = run_single_step(t);
             ++ran;
             const json &final_state = t["final"];
-            bool good = got.bus == expected_bus(t) &&
-                        got.registers == expected_registers(final_state);
+            bool good =
+                got.bus == expected_bus(t) && got.registers == expected_registers(final_state);
             for (const json &cell : final_state["ram"].items)
                 good = good && got.memory[static_cast<std::size_t>(cell.items[0].value)] ==
                                    cell.items[1].value;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A write that fails is said on standard error and in the exit status: 1,
-# or 255 for the usage text, with one line "busgraf: write error: REASON".
+# or 255 for the usage text, with the line "busgraf: write error: REASON"
+# (after the usage error's own line).
 # A full disk is /dev/full; without one the test is skipped.
 # usage: write_error_test.sh BUSGRAF
 set -u
@@ -19,7 +20,7 @@ write_error() {
     esac
     local status=$?
     local want="busgraf: write error: $reason"
-    if [[ $status -ne $want_status || "$(cat "$scratch/err")" != "$want" ]]; then
+    if [[ $status -ne $want_status || "$(tail -n 1 "$scratch/err")" != "$want" ]]; then
         fail "busgraf $* >$redirect: status $status, stderr '$(cat "$scratch/err")'"
     else
         pass
@@ -33,4 +34,8 @@ write_error 1 "No space left on device" full --version
 write_error 1 "No space left on device" full -b -s 0xff
 write_error 1 "Bad file descriptor" closed
 write_error 255 "No space left on device" full -x
+# The usage error's own line comes first, then the write error.
+"$bin" -x >/dev/full 2>"$scratch/err"
+check_equal "a usage error into a full disk" "$? $(tr '\n' '|' <"$scratch/err")" \
+    '255 busgraf: unknown option "-x"|busgraf: write error: No space left on device|'
 finish write_error

@@ -19,9 +19,13 @@ void record(machine &m, std::uint16_t address, std::uint8_t value, char access) 
 
 } // namespace
 
-machine machine_for(const std::vector<std::uint8_t> &memory, const std::vector<std::uint8_t> &loaded,
-                    const registers &r, const code_lines &lines, int start) {
-    machine m = {r, memory, loaded, &lines, {0, start}, 0, false, nullptr};
+machine machine_for(const std::vector<std::uint8_t> &memory,
+                    const std::vector<std::uint8_t> &loaded, const registers &r,
+                    const code_lines &lines, int start) {
+    machine m = {
+        r, memory, loaded, &lines, {0, start},
+            0, false, nullptr
+    };
     m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
     return m;
 }
@@ -159,19 +163,45 @@ void arr(registers &r, std::uint8_t v) {
 void use(registers &r, mnemonic_id m, std::uint8_t v) {
     using M = mnemonic_id;
     switch (m) {
-    case M::LDA: r.a = nz(r, v); break;
-    case M::LDX: r.x = nz(r, v); break;
-    case M::LDY: r.y = nz(r, v); break;
-    case M::LAX: r.a = r.x = nz(r, v); break;
-    case M::LAS: r.a = r.x = r.s = nz(r, v & r.s); break;
-    case M::ADC: adc(r, v); break;
-    case M::SBC: sbc(r, v); break;
-    case M::AND: r.a = nz(r, r.a & v); break;
-    case M::ORA: r.a = nz(r, r.a | v); break;
-    case M::EOR: r.a = nz(r, r.a ^ v); break;
-    case M::CMP: compare(r, r.a, v); break;
-    case M::CPX: compare(r, r.x, v); break;
-    case M::CPY: compare(r, r.y, v); break;
+    case M::LDA:
+        r.a = nz(r, v);
+        break;
+    case M::LDX:
+        r.x = nz(r, v);
+        break;
+    case M::LDY:
+        r.y = nz(r, v);
+        break;
+    case M::LAX:
+        r.a = r.x = nz(r, v);
+        break;
+    case M::LAS:
+        r.a = r.x = r.s = nz(r, v & r.s);
+        break;
+    case M::ADC:
+        adc(r, v);
+        break;
+    case M::SBC:
+        sbc(r, v);
+        break;
+    case M::AND:
+        r.a = nz(r, r.a & v);
+        break;
+    case M::ORA:
+        r.a = nz(r, r.a | v);
+        break;
+    case M::EOR:
+        r.a = nz(r, r.a ^ v);
+        break;
+    case M::CMP:
+        compare(r, r.a, v);
+        break;
+    case M::CPX:
+        compare(r, r.x, v);
+        break;
+    case M::CPY:
+        compare(r, r.y, v);
+        break;
     case M::BIT:
         set_flag(r, flag_z, (r.a & v) == 0);
         r.p = static_cast<std::uint8_t>((r.p & 0x3f) | (v & 0xc0));
@@ -180,17 +210,26 @@ void use(registers &r, mnemonic_id m, std::uint8_t v) {
         r.a = nz(r, r.a & v);
         set_flag(r, flag_c, r.a & 0x80);
         break;
-    case M::ALR: r.a = shift_right(r, r.a & v, false); break;
-    case M::ARR: arr(r, v); break;
+    case M::ALR:
+        r.a = shift_right(r, r.a & v, false);
+        break;
+    case M::ARR:
+        arr(r, v);
+        break;
     case M::SBX: {
         const std::uint8_t ax = r.a & r.x;
         set_flag(r, flag_c, ax >= v);
         r.x = nz(r, static_cast<std::uint8_t>(ax - v));
         break;
     }
-    case M::ANE: r.a = nz(r, (r.a | 0xee) & r.x & v); break;
-    case M::LXA: r.a = r.x = nz(r, (r.a | 0xee) & v); break;
-    default: break; // NOP
+    case M::ANE:
+        r.a = nz(r, (r.a | 0xee) & r.x & v);
+        break;
+    case M::LXA:
+        r.a = r.x = nz(r, (r.a | 0xee) & v);
+        break;
+    default:
+        break; // NOP
     }
 }
 
@@ -199,55 +238,121 @@ void use(registers &r, mnemonic_id m, std::uint8_t v) {
 std::uint8_t modify(registers &r, mnemonic_id m, std::uint8_t v) {
     using M = mnemonic_id;
     switch (m) {
-    case M::ASL: return shift_left(r, v, false);
-    case M::ROL: return shift_left(r, v, true);
-    case M::LSR: return shift_right(r, v, false);
-    case M::ROR: return shift_right(r, v, true);
-    case M::INC: return nz(r, static_cast<std::uint8_t>(v + 1));
-    case M::DEC: return nz(r, static_cast<std::uint8_t>(v - 1));
-    case M::SLO: v = shift_left(r, v, false); r.a = nz(r, r.a | v); return v;
-    case M::RLA: v = shift_left(r, v, true); r.a = nz(r, r.a & v); return v;
-    case M::SRE: v = shift_right(r, v, false); r.a = nz(r, r.a ^ v); return v;
-    case M::RRA: v = shift_right(r, v, true); adc(r, v); return v;
-    case M::DCP: v = static_cast<std::uint8_t>(v - 1); compare(r, r.a, v); return v;
-    default: v = static_cast<std::uint8_t>(v + 1); sbc(r, v); return v; // ISC
+    case M::ASL:
+        return shift_left(r, v, false);
+    case M::ROL:
+        return shift_left(r, v, true);
+    case M::LSR:
+        return shift_right(r, v, false);
+    case M::ROR:
+        return shift_right(r, v, true);
+    case M::INC:
+        return nz(r, static_cast<std::uint8_t>(v + 1));
+    case M::DEC:
+        return nz(r, static_cast<std::uint8_t>(v - 1));
+    case M::SLO:
+        v = shift_left(r, v, false);
+        r.a = nz(r, r.a | v);
+        return v;
+    case M::RLA:
+        v = shift_left(r, v, true);
+        r.a = nz(r, r.a & v);
+        return v;
+    case M::SRE:
+        v = shift_right(r, v, false);
+        r.a = nz(r, r.a ^ v);
+        return v;
+    case M::RRA:
+        v = shift_right(r, v, true);
+        adc(r, v);
+        return v;
+    case M::DCP:
+        v = static_cast<std::uint8_t>(v - 1);
+        compare(r, r.a, v);
+        return v;
+    default:
+        v = static_cast<std::uint8_t>(v + 1);
+        sbc(r, v);
+        return v; // ISC
     }
 }
 
 void implied(registers &r, mnemonic_id m) {
     using M = mnemonic_id;
     switch (m) {
-    case M::CLC: set_flag(r, flag_c, false); break;
-    case M::SEC: set_flag(r, flag_c, true); break;
-    case M::CLI: set_flag(r, flag_i, false); break;
-    case M::SEI: set_flag(r, flag_i, true); break;
-    case M::CLD: set_flag(r, flag_d, false); break;
-    case M::SED: set_flag(r, flag_d, true); break;
-    case M::CLV: set_flag(r, flag_v, false); break;
-    case M::INX: r.x = nz(r, static_cast<std::uint8_t>(r.x + 1)); break;
-    case M::INY: r.y = nz(r, static_cast<std::uint8_t>(r.y + 1)); break;
-    case M::DEX: r.x = nz(r, static_cast<std::uint8_t>(r.x - 1)); break;
-    case M::DEY: r.y = nz(r, static_cast<std::uint8_t>(r.y - 1)); break;
-    case M::TAX: r.x = nz(r, r.a); break;
-    case M::TAY: r.y = nz(r, r.a); break;
-    case M::TXA: r.a = nz(r, r.x); break;
-    case M::TYA: r.a = nz(r, r.y); break;
-    case M::TSX: r.x = nz(r, r.s); break;
-    default: r.s = r.x; break; // TXS
+    case M::CLC:
+        set_flag(r, flag_c, false);
+        break;
+    case M::SEC:
+        set_flag(r, flag_c, true);
+        break;
+    case M::CLI:
+        set_flag(r, flag_i, false);
+        break;
+    case M::SEI:
+        set_flag(r, flag_i, true);
+        break;
+    case M::CLD:
+        set_flag(r, flag_d, false);
+        break;
+    case M::SED:
+        set_flag(r, flag_d, true);
+        break;
+    case M::CLV:
+        set_flag(r, flag_v, false);
+        break;
+    case M::INX:
+        r.x = nz(r, static_cast<std::uint8_t>(r.x + 1));
+        break;
+    case M::INY:
+        r.y = nz(r, static_cast<std::uint8_t>(r.y + 1));
+        break;
+    case M::DEX:
+        r.x = nz(r, static_cast<std::uint8_t>(r.x - 1));
+        break;
+    case M::DEY:
+        r.y = nz(r, static_cast<std::uint8_t>(r.y - 1));
+        break;
+    case M::TAX:
+        r.x = nz(r, r.a);
+        break;
+    case M::TAY:
+        r.y = nz(r, r.a);
+        break;
+    case M::TXA:
+        r.a = nz(r, r.x);
+        break;
+    case M::TYA:
+        r.a = nz(r, r.y);
+        break;
+    case M::TSX:
+        r.x = nz(r, r.s);
+        break;
+    default:
+        r.s = r.x;
+        break; // TXS
     }
 }
 
 bool branch_taken(const registers &r, mnemonic_id m) {
     using M = mnemonic_id;
     switch (m) {
-    case M::BPL: return !(r.p & flag_n);
-    case M::BMI: return r.p & flag_n;
-    case M::BVC: return !(r.p & flag_v);
-    case M::BVS: return r.p & flag_v;
-    case M::BCC: return !(r.p & flag_c);
-    case M::BCS: return r.p & flag_c;
-    case M::BNE: return !(r.p & flag_z);
-    default: return r.p & flag_z; // BEQ
+    case M::BPL:
+        return !(r.p & flag_n);
+    case M::BMI:
+        return r.p & flag_n;
+    case M::BVC:
+        return !(r.p & flag_v);
+    case M::BVS:
+        return r.p & flag_v;
+    case M::BCC:
+        return !(r.p & flag_c);
+    case M::BCS:
+        return r.p & flag_c;
+    case M::BNE:
+        return !(r.p & flag_z);
+    default:
+        return r.p & flag_z; // BEQ
     }
 }
 
@@ -317,13 +422,23 @@ std::uint8_t stored(machine &m, mnemonic_id mn, effective &e) {
     using M = mnemonic_id;
     std::uint8_t v = 0;
     switch (mn) {
-    case M::STA: return r.a;
-    case M::STX: return r.x;
-    case M::STY: return r.y;
-    case M::SAX: return r.a & r.x;
-    case M::SHA: v = r.a & r.x; break;
-    case M::SHX: v = r.x; break;
-    case M::SHY: v = r.y; break;
+    case M::STA:
+        return r.a;
+    case M::STX:
+        return r.x;
+    case M::STY:
+        return r.y;
+    case M::SAX:
+        return r.a & r.x;
+    case M::SHA:
+        v = r.a & r.x;
+        break;
+    case M::SHX:
+        v = r.x;
+        break;
+    case M::SHY:
+        v = r.y;
+        break;
     default: // TAS
         r.s = r.a & r.x;
         v = r.s;
@@ -444,7 +559,7 @@ step_result step(machine &m) {
         } else { // the pointer's high byte comes from the same page
             const std::uint8_t to_low = read(m, target);
             r.pc = word(to_low, read(m, static_cast<std::uint16_t>((target & 0xff00) |
-                                                                  ((target + 1) & 0x00ff))));
+                                                                   ((target + 1) & 0x00ff))));
         }
         result.jumped_to_itself = r.pc == at;
         break;

@@ -13,8 +13,8 @@ struct registers {
 };
 
 // The flags of p.
-constexpr std::uint8_t flag_c = 0x01, flag_z = 0x02, flag_i = 0x04, flag_d = 0x08,
-                       flag_b = 0x10, flag_u = 0x20, flag_v = 0x40, flag_n = 0x80;
+constexpr std::uint8_t flag_c = 0x01, flag_z = 0x02, flag_i = 0x04, flag_d = 0x08, flag_b = 0x10,
+                       flag_u = 0x20, flag_v = 0x40, flag_n = 0x80;
 
 // One cycle on the bus: a read ('R'), a write ('W'), or a read that waits
 // for BA ('-'), whose value is none.
@@ -43,12 +43,13 @@ struct machine {
 
 // The start of a run: memory as the code leaves it, the registers given, and
 // cycle start of line 0.
-machine machine_for(const std::vector<std::uint8_t> &memory, const std::vector<std::uint8_t> &loaded,
-                    const registers &r, const code_lines &lines, int start);
+machine machine_for(const std::vector<std::uint8_t> &memory,
+                    const std::vector<std::uint8_t> &loaded, const registers &r,
+                    const code_lines &lines, int start);
 
 // What one step did.
 struct step_result {
-    std::uint16_t pc;      // of the instruction
+    std::uint16_t pc; // of the instruction
     std::uint8_t opcode;
     bool jumped_to_itself; // a JMP or a taken branch whose target is its own address
 };

@@ -19,8 +19,8 @@ enum class stop_kind {
 
 struct stop_reason {
     stop_kind kind;
-    std::uint16_t at;  // the instruction's address
-    long long limit;   // of steps or cycles
+    std::uint16_t at; // the instruction's address
+    long long limit;  // of steps or cycles
 };
 
 struct run_limits {
@@ -37,7 +37,7 @@ inline long long cycles_since(const machine &m, int start) {
 
 // What one instruction of a run did, for whoever lists it.
 struct run_step {
-    machine_cycle first; // where it started
+    machine_cycle first;   // where it started
     std::uint8_t bytes[3]; // its opcode and the two after it, as they were; where the bus is kept
     step_result done;
 };
@@ -56,7 +56,10 @@ stop_reason run_machine(machine &m, const run_limits &limits, int start, visit e
             return {stop_kind::jam, pc, 0};
         const bool returns = mnemonic == mnemonic_id::RTS || mnemonic == mnemonic_id::RTI;
         const bool from_start_s = m.r.s == s_at_start;
-        run_step st = {m.at, {opcode, 0, 0}, {}};
+        run_step st = {
+            m.at, {opcode, 0, 0},
+             { }
+        };
         if (m.bus) {
             st.bytes[1] = m.memory[static_cast<std::uint16_t>(pc + 1)];
             st.bytes[2] = m.memory[static_cast<std::uint16_t>(pc + 2)];

@@ -83,8 +83,8 @@ bool print_listing(std::FILE *stream, const settings &s, const program &p, int s
     const std::size_t width = code_width(p);
     print_settings_line(stream, s);
     put_header(stream, width);
-    const run_totals totals =
-        run_program(lines, p, start, [stream, width](const instruction &ins, const instruction_run &run) {
+    const run_totals totals = run_program(
+        lines, p, start, [stream, width](const instruction &ins, const instruction_run &run) {
             put_row(stream, ins, run, width);
         });
     put_totals(stream, totals);

@@ -68,10 +68,18 @@ void put_stopped(std::FILE *stream, const stop_reason &why) {
 void print_stop_reason(std::FILE *stream, const stop_reason &why) {
     line_buffer line = line_for(stream);
     switch (why.kind) {
-    case stop_kind::ended: add(line, "the code ended at $"); break;
-    case stop_kind::jam: add(line, "jam at $"); break;
-    case stop_kind::returned: add(line, "returned at $"); break;
-    case stop_kind::trapped: add(line, "trapped at $"); break;
+    case stop_kind::ended:
+        add(line, "the code ended at $");
+        break;
+    case stop_kind::jam:
+        add(line, "jam at $");
+        break;
+    case stop_kind::returned:
+        add(line, "returned at $");
+        break;
+    case stop_kind::trapped:
+        add(line, "trapped at $");
+        break;
     case stop_kind::steps:
         add(line, "after ");
         add_decimal(line, why.limit, 1);
@@ -98,13 +106,13 @@ bool print_run_listing(std::FILE *stream, const settings &s, machine m, const ru
                    stream);
         m.bus = &bus;
     }
-    const stop_reason why = run_machine(m, limits, start, [&](const machine &after,
-                                                              const run_step &st) {
-        if (after.bus) {
-            put_row(stream, after, st, bus);
-            bus.clear();
-        }
-    });
+    const stop_reason why =
+        run_machine(m, limits, start, [&](const machine &after, const run_step &st) {
+            if (after.bus) {
+                put_row(stream, after, st, bus);
+                bus.clear();
+            }
+        });
     put_totals(stream, m, start);
     put_stopped(stream, why);
     return std::ferror(stream) == 0;

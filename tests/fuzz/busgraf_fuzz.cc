@@ -126,8 +126,7 @@ command expected_command(const std::vector<const char *> &argv) {
     want.run.run = run || prg;
     if ((table && line_given) || ((at || sweep || total) && !code) || (at && sweep) ||
         (code && (table || want.line.blocked)) || (run && !code) || (prg && source) ||
-        (run_option && !want.run.run) || (want.run.bus && (sweep || total)) ||
-        (total && sweep))
+        (run_option && !want.run.run) || (want.run.bus && (sweep || total)) || (total && sweep))
         return usage;
     return want;
 }
