@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "asm/assembler.h"
+#include "asm/prg.h"
 #include "cpu/cpu.h"
 #include "cpu/run.h"
 #include "cpu/trace.h"
@@ -187,4 +188,253 @@ TEST(Cpu, PassesTheSingleStepTests) {
         }
     }
     EXPECT_GT(ran, 0) << "no single-step test found in " << SINGLE_STEP_DIR;
+}
+
+namespace {
+
+// The bus text of each instruction a run makes.
+std::vector<std::string> run_rows(const settings &s, const std::string &source, int start) {
+    program p;
+    code_error e;
+    EXPECT_TRUE(assemble(source, false, text(), purpose::run, p, e)) << e.reason.c_str();
+    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
+    const code_lines lines = lines_of(s);
+    machine m = machine_for(p.memory, p.loaded, r, lines, start);
+    std::vector<bus_cycle> bus;
+    m.bus = &bus;
+    std::vector<std::string> rows;
+    run_machine(m, {0, default_cycle_limit}, start, [&](const machine &, const run_step &st) {
+        std::string row = std::to_string(st.first.line) + " " + std::to_string(st.first.cycle) +
+                          " " + std::to_string(bus.back().cycle) + " ";
+        for (const bus_cycle &b : bus)
+            row += b.access;
+        rows.push_back(row);
+        bus.clear();
+    });
+    return rows;
+}
+
+// The same of the trace of a list of instructions.
+std::vector<std::string> trace_rows(const settings &s, const std::string &source, int start) {
+    program p;
+    code_error e;
+    EXPECT_TRUE(assemble(source, false, text(), purpose::trace, p, e)) << e.reason.c_str();
+    std::vector<std::string> rows;
+    run_program(lines_of(s), p, start, [&](const instruction &ins, const instruction_run &run) {
+        std::string row = std::to_string(run.first.line) + " " + std::to_string(run.first.cycle) +
+                          " " + std::to_string(run.last) + " ";
+        for (int a = 0; ins.accesses[a] != '\0'; ++a)
+            row += std::string(static_cast<std::size_t>(run.stalls[a]), '-') + ins.accesses[a];
+        rows.push_back(row);
+    });
+    return rows;
+}
+
+} // namespace
+
+// Routines whose branches and page crossings the run decides, against the
+// trace of the same instructions unrolled, with "taken" and "cross" set by
+// hand: their cycles, stalls and bus texts are the same.
+TEST(Cpu, RunsAsTheTraceOfItsInstructions) {
+    struct routine {
+        settings line;
+        int start;
+        const char *run;
+        const char *trace;
+    } table[] = {
+  // a timing loop across a badline with sprite 0
+        {{true, 1, false, model_id::vic_6569},
+         8,  "ldx #3; l: dex; bne l; inc $d020; rts",
+         "ldx #3; dex; bne l taken; dex; bne l taken; dex; bne l; inc $d020; rts"},
+ // jsr and rts, and the return that ends the run
+        {{false, 0xff, false, model_id::vic_6567r8},
+         50, "jsr sub; sta $d021; rts; sub: inc $d020; rts",
+         "jsr sub; inc $d020; rts; sta $d021; rts"                               },
+ // an indexed read that crosses a page for X = 4 alone
+        {{false, 4, false, model_id::vic_6569},
+         1,  "ldx #4; l: lda $10fc,x; dex; bpl l; rts",
+         "ldx #4; lda $10fc,x cross; dex; bpl l taken; lda $10fc,x; dex; bpl l taken;"
+         "lda $10fc,x; dex; bpl l taken; lda $10fc,x; dex; bpl l taken; lda $10fc,x; dex; bpl l;"
+         "rts"                                                                   },
+ // a branch taken across a page
+        {{true, 0, false, model_id::vic_6567r56a},
+         60, "* = $c0f0; ldy #2; l: dey; bne far; rts; * = $c110; far: jmp l",
+         "ldy #2; dey; bne far taken cross; jmp l; dey; bne far; rts"            },
+ // decimal arithmetic, and a trap
+        {{true, 0, false, model_id::vic_6569},
+         10, "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp *",
+         "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp x"                   },
+    };
+    for (const routine &r : table)
+        EXPECT_EQ(trace_rows(r.line, r.trace, r.start), run_rows(r.line, r.run, r.start)) << r.run;
+}
+
+// Every opcode makes the reads and writes of its kind in its mode, as the
+// trace's table gives them: a taken branch and a read whose index crosses
+// a page one read more.
+TEST(Cpu, MakesTheAccessesOfTheTable) {
+    const code_lines lines = lines_of(settings{});
+    for (int b = 0; b < 256; ++b) {
+        const opcode &o = opcode_of(static_cast<std::uint8_t>(b));
+        const op_kind kind = info_of(o.mnemonic).kind;
+        if (kind == op_kind::jam)
+            continue;
+        for (const bool cross : {false, true}) {
+            // y and x take a base of $c0fe across a page; a branch back by 2
+            // crosses from $c100 to $c0fe.
+            std::vector<std::uint8_t> memory(0x10000, 0), loaded(0x10000, 1);
+            memory[0xc100] = static_cast<std::uint8_t>(b);
+            memory[0xc101] = o.mode == address_mode::rel ? 0xfc : 0xfe;
+            memory[0xc102] = 0xc0;
+            memory[0x00fe] = 0xfe; // (zp),y points at $c0fe too
+            memory[0x00ff] = 0xc0;
+            const std::uint8_t index = cross ? 2 : 0;
+            for (const std::uint8_t p : {std::uint8_t{0x00}, std::uint8_t{0xff}}) {
+                machine m =
+                    machine_for(memory, loaded, {0, index, index, 0xff, p, 0xc100}, lines, 1);
+                std::vector<bus_cycle> bus;
+                m.bus = &bus;
+                step(m);
+                std::string got, want = accesses_of(kind, o.mode);
+                for (const bus_cycle &c : bus)
+                    got += c.access;
+                const bool taken = kind == op_kind::branch && m.r.pc != 0xc102;
+                const bool crossed = cross && reads_across_pages(kind, o.mode);
+                want += std::string(taken + (taken && m.r.pc < 0xc100) + crossed, 'R');
+                EXPECT_EQ(want, got) << "opcode " << b << (cross ? " across a page" : "");
+            }
+        }
+    }
+}
+
+// SHA, SHX, SHY and TAS store their register ANDed with the base address's
+// high byte plus one; across a page that is the high byte of the address;
+// and where BA held back the read before the write, the AND drops out.
+TEST(Cpu, StoresTheUnstableOnesAsTheC64Does) {
+    struct store_case {
+        const char *code;
+        std::uint8_t x, y;
+        bool badline; // the read before the write falls where BA is low
+        std::uint16_t address;
+        std::uint8_t value;
+    } table[] = {
+        {"shx $1200,y", 0xff, 0x00, false, 0x1200, 0x13},
+        {"shx $1200,y", 0xff, 0x00, true,  0x1200, 0xff},
+        {"shy $12f0,x", 0x20, 0xff, false, 0x1310, 0x13},
+        {"shx $12f0,y", 0x05, 0x20, false, 0x0110, 0x01},
+        {"sha $1200,y", 0x0f, 0x00, false, 0x1200, 0x03},
+        {"tas $1200,y", 0xff, 0x00, false, 0x1200, 0x13},
+    };
+    for (const store_case &t : table) {
+        program p;
+        code_error e;
+        ASSERT_TRUE(assemble(t.code, false, text(), purpose::run, p, e)) << t.code;
+        const code_lines lines = lines_of(settings{t.badline, 0, false, model_id::vic_6569});
+        // From cycle 9 the read before the write falls in cycle 12, where a
+        // badline's BA is low.
+        machine m = machine_for(p.memory, p.loaded, {0x33, t.x, t.y, 0xff, 0x24, 0xc000}, lines, 9);
+        step(m);
+        EXPECT_EQ(t.value, m.memory[t.address]) << t.code << ' ' << t.badline;
+        if (std::string(t.code).rfind("tas", 0) == 0) {
+            EXPECT_EQ(0x33 & t.x, m.r.s);
+        }
+    }
+}
+
+namespace {
+
+bool have_tool(const char *tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string file_text(const std::string &path) {
+    std::string t;
+    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            t += static_cast<char>(c);
+        std::fclose(f);
+    }
+    return t;
+}
+
+// The run listing of a machine from the entry named.
+std::string listing_from(const std::vector<std::uint8_t> &memory,
+                         const std::vector<std::uint8_t> &loaded, std::uint16_t entry) {
+    const code_lines lines = lines_of(settings{true, 3, false, model_id::vic_6569});
+    const machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
+    return printed([&](std::FILE *f) {
+               return print_run_listing(f, settings{true, 3, false, model_id::vic_6569}, m,
+                                        {0, default_cycle_limit}, 5, false);
+           })
+        .text;
+}
+
+// A source that 64tass and ACME both read, with a BASIC line for its SYS.
+const char basic_program[] = R"(* = $0801
+        .word next, 10
+        .byte $9e
+        .text "2061"
+        .byte 0
+next    .word 0
+start   ldx #4
+loop    dex
+        bne loop
+        jsr irq
+        rts
+irq     inc $d020
+        rts
+)";
+
+// Assembles the source with the command, which has {in}, {prg} and
+// {labels} in it, and runs the program file it writes from its SYS and from
+// the label "irq": both as busgraf's own run of the source gives them.
+void check_program_file(const std::string &command, std::string source) {
+    char folder[] = "/tmp/busgraf-prg-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string in = std::string(folder) + "/in.s", out = std::string(folder) + "/out.prg",
+                      labels = std::string(folder) + "/out.lbl";
+    if (std::FILE *f = std::fopen(in.c_str(), "wb")) {
+        std::fputs(source.c_str(), f);
+        std::fclose(f);
+    }
+    std::string c = command;
+    c.replace(c.find("{in}"), 4, in);
+    c.replace(c.find("{prg}"), 5, out);
+    c.replace(c.find("{labels}"), 8, labels);
+    ASSERT_EQ(0, std::system((c + " >/dev/null 2>&1").c_str())) << c;
+    prg file;
+    const char *reason = nullptr;
+    ASSERT_TRUE(read_prg(file_text(out), file, reason));
+    const auto names = read_labels(file_text(labels));
+    std::system(("rm -rf " + std::string(folder)).c_str());
+    ASSERT_EQ(1u, names.count("irq"));
+
+    program p;
+    code_error e;
+    ASSERT_TRUE(assemble(basic_program, true, text(), purpose::run, p, e)) << e.reason.c_str();
+    EXPECT_EQ(0x080d, file.start);
+    EXPECT_EQ(listing_from(p.memory, p.loaded, p.names.at("start")),
+              listing_from(file.memory, file.loaded, file.start));
+    EXPECT_EQ(listing_from(p.memory, p.loaded, p.names.at("irq")),
+              listing_from(file.memory, file.loaded, names.at("irq")));
+}
+
+} // namespace
+
+TEST(ProgramFile, RunsAs64tassWritesIt) {
+    if (!have_tool("64tass"))
+        GTEST_SKIP() << "64tass is not installed";
+    check_program_file("64tass --m6502 -C -q -o {prg} --vice-labels -l {labels} {in}",
+                       basic_program);
+}
+
+TEST(ProgramFile, RunsAsAcmeWritesIt) {
+    if (!have_tool("acme"))
+        GTEST_SKIP() << "acme is not installed";
+    std::string source = basic_program;
+    for (const char *from : {".word", ".byte", ".text"}) {
+        for (std::size_t at; (at = source.find(from)) != std::string::npos;)
+            source.replace(at, 1, "!");
+    }
+    check_program_file("acme --cpu 6510 -f cbm -o {prg} --vicelabels {labels} {in}", source);
 }
