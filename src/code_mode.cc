@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "asm/assembler.h"
 #include "asm/prg.h"
@@ -157,7 +158,7 @@ code_outcome run(const command &c, const code_lines &lines, int start) {
     }
     if (!entry_of(c, code, labels, r.pc))
         return fault;
-    const machine m = machine_for(code.p.memory, code.p.loaded, r, lines, start);
+    machine m = machine_for(std::move(code.p.memory), std::move(code.p.loaded), r, lines, start);
     bool written;
     if (c.code.sweep)
         written = print_run_sweep(stdout, m, limits);

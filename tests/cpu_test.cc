@@ -127,15 +127,19 @@ single_step run_single_step(const json &t) {
     const machine m = machine_for(p.memory, p.loaded, r, lines, 1);
     const run_limits one = {1, default_cycle_limit};
     single_step out;
-    const std::string bus = printed([&](std::FILE *f) { return print_run_bus(f, m, one, 1); }).text;
+    machine for_bus = m;
+    const std::string bus =
+        printed([&](std::FILE *f) { return print_run_bus(f, for_bus, one, 1); }).text;
     for (std::size_t at = bus.find('\n') + 1; at < bus.size();) { // past the header
         const std::size_t end = bus.find('\n', at);
         const std::string row = bus.substr(at, end - at);
         out.bus += row.substr(row.find(',', row.find(',') + 1) + 1) + ";";
         at = end + 1;
     }
+    machine for_listing = m;
     const std::string listing = printed([&](std::FILE *f) {
-                                    return print_run_listing(f, settings{}, m, one, 1, false);
+                                    return print_run_listing(f, settings{}, for_listing, one, 1,
+                                                             false);
                                 }).text;
     const std::size_t row = listing.find('\n') + 1;
     out.registers = listing.substr(row + 52, 14);
@@ -361,7 +365,7 @@ std::string file_text(const std::string &path) {
 std::string listing_from(const std::vector<std::uint8_t> &memory,
                          const std::vector<std::uint8_t> &loaded, std::uint16_t entry) {
     const code_lines lines = lines_of(settings{true, 3, false, model_id::vic_6569});
-    const machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
+    machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
     return printed([&](std::FILE *f) {
                return print_run_listing(f, settings{true, 3, false, model_id::vic_6569}, m,
                                         {0, default_cycle_limit}, 5, false);

@@ -2,6 +2,8 @@
 
 #include "cpu/opcodes.h"
 
+#include <utility>
+
 namespace {
 
 // Moves on n cycles, into the lines after as far as they reach.
@@ -19,13 +21,9 @@ void record(machine &m, std::uint16_t address, std::uint8_t value, char access) 
 
 } // namespace
 
-machine machine_for(const std::vector<std::uint8_t> &memory,
-                    const std::vector<std::uint8_t> &loaded, const registers &r,
-                    const code_lines &lines, int start) {
-    machine m = {
-        r, memory, loaded, &lines, {0, start},
-            0, false, nullptr
-    };
+machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
+                    const registers &r, const code_lines &lines, int start) {
+    machine m = {r, std::move(memory), std::move(loaded), &lines, {0, start}, 0, false, nullptr};
     m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
     return m;
 }

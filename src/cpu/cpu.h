@@ -43,8 +43,8 @@ struct machine {
 
 // The start of a run: memory as the code leaves it, the registers given, and
 // cycle start of line 0.
-machine machine_for(const std::vector<std::uint8_t> &memory,
-                    const std::vector<std::uint8_t> &loaded, const registers &r,
+machine machine_for(std::vector<std::uint8_t> memory,
+                    std::vector<std::uint8_t> loaded, const registers &r,
                     const code_lines &lines, int start);
 
 // What one step did.

@@ -1,6 +1,5 @@
 #include "cpu/opcodes.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -246,38 +245,49 @@ bool reads_across_pages(op_kind kind, address_mode mode) {
            (mode == address_mode::abx || mode == address_mode::aby || mode == address_mode::izy);
 }
 
+namespace {
+
+// The operand of each mode as the disassembly writes it: "#" before it,
+// then $ and 2 or 4 hex digits, then ",x" ... after it.
+struct operand_form {
+    char before[3];
+    int digits; // 0: no operand
+    char after[4];
+};
+
+// clang-format off
+const operand_form operand_forms[] = {
+    {"",  0, ""},    {"",  0, ""},    {"#", 2, ""},    {"",  2, ""},    {"",  2, ",x"},
+    {"",  2, ",y"},  {"",  4, ""},    {"",  4, ",x"},  {"",  4, ",y"},  {"(", 2, ",x)"},
+    {"(", 2, "),y"}, {"(", 4, ")"},   {"",  4, ""},
+};
+// clang-format on
+static_assert(std::size(operand_forms) == mode_count, "a form for every mode, in its order");
+
+char *put(char *out, const char *text) {
+    while (*text != '\0')
+        *out++ = *text++;
+    return out;
+}
+
+} // namespace
+
 int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out) {
     const opcode &o = opcodes[bytes[0]];
-    const char *name = info_of(o.mnemonic).name;
-    const unsigned byte = bytes[1], word = bytes[1] | bytes[2] << 8;
-    const unsigned target = (pc + 2 + static_cast<std::int8_t>(bytes[1])) & 0xffff;
-    const std::size_t room = max_disassembly + 1;
-    switch (o.mode) {
-    case address_mode::imp:
-    case address_mode::acc:
-        return std::snprintf(out, room, "%s", name);
-    case address_mode::imm:
-        return std::snprintf(out, room, "%s #$%02x", name, byte);
-    case address_mode::zp:
-        return std::snprintf(out, room, "%s $%02x", name, byte);
-    case address_mode::zpx:
-        return std::snprintf(out, room, "%s $%02x,x", name, byte);
-    case address_mode::zpy:
-        return std::snprintf(out, room, "%s $%02x,y", name, byte);
-    case address_mode::abs:
-        return std::snprintf(out, room, "%s $%04x", name, word);
-    case address_mode::abx:
-        return std::snprintf(out, room, "%s $%04x,x", name, word);
-    case address_mode::aby:
-        return std::snprintf(out, room, "%s $%04x,y", name, word);
-    case address_mode::izx:
-        return std::snprintf(out, room, "%s ($%02x,x)", name, byte);
-    case address_mode::izy:
-        return std::snprintf(out, room, "%s ($%02x),y", name, byte);
-    case address_mode::ind:
-        return std::snprintf(out, room, "%s ($%04x)", name, word);
-    case address_mode::rel:
-        return std::snprintf(out, room, "%s $%04x", name, target);
+    const operand_form &form = operand_forms[static_cast<int>(o.mode)];
+    char *end = put(out, info_of(o.mnemonic).name);
+    if (form.digits > 0) {
+        // A branch shows its target.
+        const unsigned value = o.mode == address_mode::rel
+                                   ? (pc + 2 + static_cast<std::int8_t>(bytes[1])) & 0xffffu
+                               : form.digits == 2 ? bytes[1]
+                                                  : bytes[1] | bytes[2] << 8;
+        end = put(put(end, " "), form.before);
+        *end++ = '$';
+        for (int d = form.digits - 1; d >= 0; --d)
+            *end++ = "0123456789abcdef"[(value >> (4 * d)) & 0xf];
+        end = put(end, form.after);
     }
-    return 0;
+    *end = '\0';
+    return static_cast<int>(end - out);
 }

@@ -97,7 +97,7 @@ void print_stop_reason(std::FILE *stream, const stop_reason &why) {
     flush(line);
 }
 
-bool print_run_listing(std::FILE *stream, const settings &s, machine m, const run_limits &limits,
+bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const run_limits &limits,
                        int start, bool only_total) {
     std::vector<bus_cycle> bus;
     if (!only_total) {
@@ -118,7 +118,7 @@ bool print_run_listing(std::FILE *stream, const settings &s, machine m, const ru
     return std::ferror(stream) == 0;
 }
 
-bool print_run_bus(std::FILE *stream, machine m, const run_limits &limits, int start) {
+bool print_run_bus(std::FILE *stream, machine &m, const run_limits &limits, int start) {
     std::vector<bus_cycle> bus;
     m.bus = &bus;
     std::fputs("line,cycle,address,value,access\n", stream);
