@@ -144,7 +144,7 @@ single_step run_single_step(const json &t) {
     const std::size_t row = listing.find('\n') + 1;
     out.registers = listing.substr(row + 52, 14);
     machine after = m;
-    run_machine(after, one, 1, [](const machine &, const run_step &) {});
+    run_machine(after, one, 1);
     out.memory = after.memory;
     return out;
 }

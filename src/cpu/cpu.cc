@@ -1,62 +1,148 @@
 #include "cpu/cpu.h"
 
-#include "cpu/opcodes.h"
+#include "cpu/run.h"
 
 #include <utility>
 
+#include "cpu/opcodes.h"
+
 namespace {
 
-// Moves on n cycles, into the lines after as far as they reach.
-void pass(machine &m, int n) {
-    m.at.cycle += n;
-    while (m.at.cycle > m.lines->cycles) {
-        m.at.cycle -= m.lines->cycles;
-        ++m.at.line;
-    }
-}
+// Each opcode's mnemonic, mode and kind, made once from the opcode table,
+// so that a step has all three with one look.
+struct decoded {
+    mnemonic_id mnemonic;
+    address_mode mode;
+    op_kind kind;
+};
 
-void record(machine &m, std::uint16_t address, std::uint8_t value, char access) {
-    m.bus->push_back({m.at.line, m.at.cycle, address, value, access});
-}
+struct decoding {
+    decoded of[256];
+};
 
-} // namespace
-
-machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
-                    const registers &r, const code_lines &lines, int start) {
-    machine m = {r, std::move(memory), std::move(loaded), &lines, {0, start}, 0, false, nullptr};
-    m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
-    return m;
-}
-
-std::uint8_t read(machine &m, std::uint16_t address) {
-    const int later = m.at.line > 0;
-    m.stalled = m.lines->ba_low[later][m.at.cycle];
-    if (m.stalled) {
-        const int wait = m.lines->wait[later][m.at.cycle];
-        for (int k = 0; k < wait && m.bus; ++k) {
-            record(m, address, 0, '-');
-            pass(m, 1);
+const decoding &decodings() {
+    static const decoding table = [] {
+        decoding t = {};
+        for (int b = 0; b < 256; ++b) {
+            const opcode &o = opcode_of(static_cast<std::uint8_t>(b));
+            t.of[b] = {o.mnemonic, o.mode, info_of(o.mnemonic).kind};
         }
-        if (!m.bus)
-            pass(m, wait);
-        m.lost += wait;
+        return t;
+    }();
+    return table;
+}
+
+// What a step works on: the machine's state where the compiler can keep it
+// in registers for the length of a run. Logged, each cycle also goes to the
+// bus the machine keeps.
+template <bool logged> struct core {
+    registers r;
+    std::uint8_t *memory;
+    std::uint8_t *runnable;
+    const code_lines *lines;
+    int line_cycles;
+    machine_cycle at;
+    long long lost;
+    bool stalled;
+    const bool *low;
+    const int *wait;
+    int horizon; // reads need not look at BA before this cycle
+    std::vector<bus_cycle> *bus;
+    const decoded *decode;
+
+    explicit core(machine &m)
+        : r(m.r), memory(m.memory.data()), runnable(m.runnable.data()), lines(m.lines),
+          line_cycles(m.lines->cycles), at(m.at), lost(m.lost), stalled(m.stalled), low(m.low),
+          wait(m.wait), horizon(0), bus(m.bus), decode(decodings().of) {}
+
+    void store(machine &m) {
+        m.r = r;
+        m.at = where();
+        m.lost = lost;
+        m.stalled = stalled;
+        m.low = low;
+        m.wait = wait;
     }
-    const std::uint8_t value = m.memory[address];
-    if (m.bus)
-        record(m, address, value, 'R');
-    pass(m, 1);
-    return value;
+
+    // Into the lines after: every one like line 1.
+    void next_line() {
+        at.cycle -= line_cycles;
+        ++at.line;
+        low = lines->ba_low[1];
+        wait = lines->wait[1];
+        horizon = lines->next_low[1][at.cycle];
+    }
+
+    // Moves on n cycles, into the lines after as far as they reach.
+    void pass(int n) {
+        at.cycle += n;
+        while (at.cycle > line_cycles)
+            next_line();
+    }
+
+    void record(std::uint16_t address, std::uint8_t value, char access) {
+        if (logged && bus)
+            bus->push_back({at.line, at.cycle, address, value, access});
+    }
+
+    // A read has come to the horizon: the line's end, or a cycle in which
+    // BA may be low. It moves into the next line where it must, waits while
+    // BA is low, each cycle on the bus where it is kept, and finds the next
+    // horizon.
+    void catch_up(std::uint16_t address) {
+        while (at.cycle > line_cycles)
+            next_line();
+        stalled = low[at.cycle];
+        if (stalled) {
+            const int n = wait[at.cycle];
+            lost += n;
+            for (int k = 0; logged && k < n; ++k) {
+                record(address, 0, '-');
+                pass(1);
+            }
+            if (!logged)
+                pass(n);
+        }
+        horizon = lines->next_low[at.line > 0][at.cycle];
+    }
+
+    // The one read and the one write of the bus. RDY stops only reads: a
+    // read waits while BA is low, a write goes on.
+    std::uint8_t read(std::uint16_t address) {
+        if (at.cycle >= horizon)
+            catch_up(address);
+        else
+            stalled = false;
+        const std::uint8_t value = memory[address];
+        record(address, value, 'R');
+        ++at.cycle;
+        return value;
+    }
+
+    void write(std::uint16_t address, std::uint8_t value) {
+        if (at.cycle > line_cycles)
+            next_line();
+        memory[address] = value;
+        runnable[address] = 1;
+        record(address, value, 'W');
+        ++at.cycle;
+    }
+
+    // The cycle of the next access as a line and a cycle in it.
+    machine_cycle where() {
+        while (at.cycle > line_cycles)
+            next_line();
+        return at;
+    }
+};
+
+template <class C> std::uint8_t bus_read(C &m, std::uint16_t address) {
+    return m.read(address);
 }
 
-void write(machine &m, std::uint16_t address, std::uint8_t value) {
-    m.memory[address] = value;
-    m.runnable[address] = 1;
-    if (m.bus)
-        record(m, address, value, 'W');
-    pass(m, 1);
+template <class C> void bus_write(C &m, std::uint16_t address, std::uint8_t value) {
+    m.write(address, value);
 }
-
-namespace {
 
 std::uint16_t word(std::uint8_t low, std::uint8_t high) {
     return static_cast<std::uint16_t>(low | high << 8);
@@ -67,8 +153,7 @@ void set_flag(registers &r, std::uint8_t flag, bool on) {
 }
 
 std::uint8_t nz(registers &r, std::uint8_t v) {
-    set_flag(r, flag_z, v == 0);
-    set_flag(r, flag_n, v & 0x80);
+    r.p = static_cast<std::uint8_t>((r.p & ~(flag_n | flag_z)) | (v & flag_n) | (v == 0) << 1);
     return v;
 }
 
@@ -367,46 +452,46 @@ struct effective {
 // The address cycles of the mode, with their dummy reads. An indexed read
 // reads the unfixed address only when the index crosses a page; a write or
 // a read-modify-write always does.
-effective address_of(machine &m, address_mode mode, bool always_fixes) {
+template <class C> effective address_of(C &m, address_mode mode, bool always_fixes) {
     registers &r = m.r;
     auto indexed = [&](std::uint16_t base, std::uint8_t index) {
         const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
         const bool crossed = (fixed ^ base) & 0xff00;
         if (crossed || always_fixes)
-            read(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
+            bus_read(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
     };
     switch (mode) {
     case address_mode::zp:
-        return {read(m, r.pc++), 0, false};
+        return {bus_read(m, r.pc++), 0, false};
     case address_mode::zpx:
     case address_mode::zpy: {
-        const std::uint8_t base = read(m, r.pc++);
-        read(m, base);
+        const std::uint8_t base = bus_read(m, r.pc++);
+        bus_read(m, base);
         return {static_cast<std::uint8_t>(base + (mode == address_mode::zpx ? r.x : r.y)), 0,
                 false};
     }
     case address_mode::abs: {
-        const std::uint8_t low = read(m, r.pc++);
-        return {word(low, read(m, r.pc++)), 0, false};
+        const std::uint8_t low = bus_read(m, r.pc++);
+        return {word(low, bus_read(m, r.pc++)), 0, false};
     }
     case address_mode::abx:
     case address_mode::aby: {
-        const std::uint8_t low = read(m, r.pc++);
-        const std::uint16_t base = word(low, read(m, r.pc++));
+        const std::uint8_t low = bus_read(m, r.pc++);
+        const std::uint16_t base = word(low, bus_read(m, r.pc++));
         return indexed(base, mode == address_mode::abx ? r.x : r.y);
     }
     case address_mode::izx: {
-        const std::uint8_t pointer = read(m, r.pc++);
-        read(m, pointer);
+        const std::uint8_t pointer = bus_read(m, r.pc++);
+        bus_read(m, pointer);
         const std::uint8_t at = static_cast<std::uint8_t>(pointer + r.x);
-        const std::uint8_t low = read(m, at);
-        return {word(low, read(m, static_cast<std::uint8_t>(at + 1))), 0, false};
+        const std::uint8_t low = bus_read(m, at);
+        return {word(low, bus_read(m, static_cast<std::uint8_t>(at + 1))), 0, false};
     }
     default: { // izy
-        const std::uint8_t pointer = read(m, r.pc++);
-        const std::uint8_t low = read(m, pointer);
-        const std::uint16_t base = word(low, read(m, static_cast<std::uint8_t>(pointer + 1)));
+        const std::uint8_t pointer = bus_read(m, r.pc++);
+        const std::uint8_t low = bus_read(m, pointer);
+        const std::uint16_t base = word(low, bus_read(m, static_cast<std::uint8_t>(pointer + 1)));
         return indexed(base, r.y);
     }
     }
@@ -415,7 +500,7 @@ effective address_of(machine &m, address_mode mode, bool always_fixes) {
 // What a write stores. SHA, SHX, SHY and TAS store their register ANDed with
 // the base address's high byte plus one, unless BA held back the read just
 // before the write; across a page that value is the high byte of the address.
-std::uint8_t stored(machine &m, mnemonic_id mn, effective &e) {
+template <class C> std::uint8_t stored(C &m, mnemonic_id mn, effective &e) {
     registers &r = m.r;
     using M = mnemonic_id;
     std::uint8_t v = 0;
@@ -453,66 +538,64 @@ std::uint16_t stack(const registers &r) {
     return static_cast<std::uint16_t>(0x100 | r.s);
 }
 
-void push(machine &m, std::uint8_t v) {
-    write(m, stack(m.r), v);
+template <class C> void push(C &m, std::uint8_t v) {
+    bus_write(m, stack(m.r), v);
     --m.r.s;
 }
 
-std::uint8_t pull(machine &m) {
+template <class C> std::uint8_t pull(C &m) {
     ++m.r.s;
-    return read(m, stack(m.r));
+    return bus_read(m, stack(m.r));
 }
 
 std::uint8_t status_pulled(std::uint8_t v) {
     return static_cast<std::uint8_t>((v | flag_u) & ~flag_b);
 }
 
-} // namespace
-
-step_result step(machine &m) {
+template <class C> step_result execute(C &m) {
     registers &r = m.r;
     const std::uint16_t at = r.pc;
-    const std::uint8_t byte = read(m, r.pc++);
-    const opcode &o = opcode_of(byte);
+    const std::uint8_t byte = bus_read(m, r.pc++);
+    const decoded &o = m.decode[byte];
     const mnemonic_id mn = o.mnemonic;
     step_result result = {at, byte, false};
-    switch (info_of(mn).kind) {
+    switch (o.kind) {
     case op_kind::read:
         if (o.mode == address_mode::imm)
-            use(r, mn, read(m, r.pc++));
+            use(r, mn, bus_read(m, r.pc++));
         else if (o.mode == address_mode::imp) // NOP
-            read(m, r.pc);
+            bus_read(m, r.pc);
         else
-            use(r, mn, read(m, address_of(m, o.mode, false).address));
+            use(r, mn, bus_read(m, address_of(m, o.mode, false).address));
         break;
     case op_kind::write: {
         effective e = address_of(m, o.mode, true);
         const std::uint8_t v = stored(m, mn, e);
-        write(m, e.address, v);
+        bus_write(m, e.address, v);
         break;
     }
     case op_kind::modify:
         if (o.mode == address_mode::acc) {
-            read(m, r.pc);
+            bus_read(m, r.pc);
             r.a = modify(r, mn, r.a);
         } else {
             const std::uint16_t a = address_of(m, o.mode, true).address;
-            const std::uint8_t v = read(m, a);
-            write(m, a, v); // the old value first, as the NMOS chip writes it
-            write(m, a, modify(r, mn, v));
+            const std::uint8_t v = bus_read(m, a);
+            bus_write(m, a, v); // the old value first, as the NMOS chip writes it
+            bus_write(m, a, modify(r, mn, v));
         }
         break;
     case op_kind::implied:
-        read(m, r.pc);
+        bus_read(m, r.pc);
         implied(r, mn);
         break;
     case op_kind::push:
-        read(m, r.pc);
+        bus_read(m, r.pc);
         push(m, mn == mnemonic_id::PHA ? r.a : static_cast<std::uint8_t>(r.p | flag_b | flag_u));
         break;
     case op_kind::pull: {
-        read(m, r.pc);
-        read(m, stack(r));
+        bus_read(m, r.pc);
+        bus_read(m, stack(r));
         const std::uint8_t v = pull(m);
         if (mn == mnemonic_id::PLA)
             r.a = nz(r, v);
@@ -521,55 +604,55 @@ step_result step(machine &m) {
         break;
     }
     case op_kind::call: {
-        const std::uint8_t low = read(m, r.pc++);
-        read(m, stack(r));
+        const std::uint8_t low = bus_read(m, r.pc++);
+        bus_read(m, stack(r));
         push(m, static_cast<std::uint8_t>(r.pc >> 8));
         push(m, static_cast<std::uint8_t>(r.pc));
-        r.pc = word(low, read(m, r.pc));
+        r.pc = word(low, bus_read(m, r.pc));
         break;
     }
     case op_kind::ret: {
-        read(m, r.pc);
-        read(m, stack(r));
+        bus_read(m, r.pc);
+        bus_read(m, stack(r));
         if (mn == mnemonic_id::RTI)
             r.p = status_pulled(pull(m));
         const std::uint8_t low = pull(m);
         r.pc = word(low, pull(m));
         if (mn == mnemonic_id::RTS)
-            read(m, r.pc++);
+            bus_read(m, r.pc++);
         break;
     }
     case op_kind::interrupt: { // BRK
-        read(m, r.pc++);
+        bus_read(m, r.pc++);
         push(m, static_cast<std::uint8_t>(r.pc >> 8));
         push(m, static_cast<std::uint8_t>(r.pc));
         push(m, static_cast<std::uint8_t>(r.p | flag_b | flag_u));
         set_flag(r, flag_i, true);
-        const std::uint8_t low = read(m, 0xfffe);
-        r.pc = word(low, read(m, 0xffff));
+        const std::uint8_t low = bus_read(m, 0xfffe);
+        r.pc = word(low, bus_read(m, 0xffff));
         break;
     }
     case op_kind::jump: {
-        const std::uint8_t low = read(m, r.pc++);
-        const std::uint16_t target = word(low, read(m, r.pc++));
+        const std::uint8_t low = bus_read(m, r.pc++);
+        const std::uint16_t target = word(low, bus_read(m, r.pc++));
         if (o.mode == address_mode::abs) {
             r.pc = target;
         } else { // the pointer's high byte comes from the same page
-            const std::uint8_t to_low = read(m, target);
-            r.pc = word(to_low, read(m, static_cast<std::uint16_t>((target & 0xff00) |
+            const std::uint8_t to_low = bus_read(m, target);
+            r.pc = word(to_low, bus_read(m, static_cast<std::uint16_t>((target & 0xff00) |
                                                                    ((target + 1) & 0x00ff))));
         }
         result.jumped_to_itself = r.pc == at;
         break;
     }
     case op_kind::branch: {
-        const std::int8_t offset = static_cast<std::int8_t>(read(m, r.pc++));
+        const std::int8_t offset = static_cast<std::int8_t>(bus_read(m, r.pc++));
         if (!branch_taken(r, mn))
             break;
-        read(m, r.pc);
+        bus_read(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
-            read(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
+            bus_read(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
         r.pc = target;
         result.jumped_to_itself = target == at;
         break;
@@ -578,4 +661,86 @@ step_result step(machine &m) {
         break; // never stepped
     }
     return result;
+}
+
+} // namespace
+
+machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
+                    const registers &r, const code_lines &lines, int start) {
+    machine m = {r, std::move(memory), std::move(loaded), &lines, {0, start}, 0, false,
+                 lines.ba_low[0], lines.wait[0], nullptr};
+    m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
+    return m;
+}
+
+step_result step(machine &m) {
+    if (m.bus) {
+        core<true> c(m);
+        const step_result done = execute(c);
+        c.store(m);
+        return done;
+    }
+    core<false> c(m);
+    const step_result done = execute(c);
+    c.store(m);
+    return done;
+}
+
+namespace {
+
+// The run, instruction by instruction, and the rules that end it, in their
+// order.
+// Flattened: with every step's reads and writes inline, the machine's state
+// stays in the host's registers, which a run of millions of cycles needs.
+template <bool logged>
+[[gnu::flatten]] stop_reason run_core(machine &m, const run_limits &limits, int start,
+                                      step_visitor *each) {
+    core<logged> c(m);
+    const std::uint8_t s_at_start = c.r.s;
+    // The position, line times its cycles plus cycle, at which the limits end
+    // the run; no limit of steps is one that is never reached.
+    const long long last_position = limits.cycles + start;
+    // No earlier line reaches it, even with a cycle a few past the line's end.
+    const long long last_line = last_position / c.line_cycles - 2;
+    long long steps_left = limits.steps > 0 ? limits.steps : -1;
+    auto end = [&](stop_kind kind, std::uint16_t at, long long limit) {
+        c.store(m);
+        return stop_reason{kind, at, limit};
+    };
+    for (;;) {
+        const std::uint16_t pc = c.r.pc;
+        if (!c.runnable[pc])
+            return end(stop_kind::ended, pc, 0);
+        const std::uint8_t byte = c.memory[pc];
+        const op_kind kind = c.decode[byte].kind;
+        if (kind == op_kind::jam)
+            return end(stop_kind::jam, pc, 0);
+        const bool returns = kind == op_kind::ret && c.r.s == s_at_start;
+        run_step st = {logged ? c.where() : c.at, {byte, 0, 0}, {}};
+        if (logged) {
+            st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
+            st.bytes[2] = c.memory[static_cast<std::uint16_t>(pc + 2)];
+        }
+        st.done = execute(c);
+        if (logged && each) {
+            c.store(m);
+            (*each)(m, st);
+        }
+        if (--steps_left == 0)
+            return end(stop_kind::steps, pc, limits.steps);
+        if (c.at.line >= last_line && c.at.line * c.line_cycles + c.at.cycle >= last_position)
+            return end(stop_kind::cycles, pc, limits.cycles);
+        if (returns)
+            return end(stop_kind::returned, pc, 0);
+        if (st.done.jumped_to_itself)
+            return end(stop_kind::trapped, pc, 0);
+    }
+}
+
+} // namespace
+
+stop_reason run_machine(machine &m, const run_limits &limits, int start, step_visitor *each) {
+    if (m.bus || each)
+        return run_core<true>(m, limits, start, each);
+    return run_core<false>(m, limits, start, each);
 }

@@ -36,6 +36,9 @@ struct machine {
     machine_cycle at; // the cycle of the next access
     long long lost;   // the cycles reads waited for BA
     bool stalled;     // whether the last read waited
+    // BA and the waits of the line at is in, line 0's or a later one's.
+    const bool *low;
+    const int *wait;
     // Where the cycles go when they are wanted: the bus of the instruction
     // run last; null when nobody looks.
     std::vector<bus_cycle> *bus;
@@ -54,11 +57,9 @@ struct step_result {
     bool jumped_to_itself; // a JMP or a taken branch whose target is its own address
 };
 
-// Runs the instruction at PC, which must be runnable and no JAM.
+// Runs the instruction at PC, which must be runnable and no JAM. Each of
+// its bus accesses goes through the one read and the one write, where the
+// VIC's registers will come in: while BA is low a read waits, as RDY stops
+// only reads; a write goes on.
 step_result step(machine &m);
 
-// Bus access by bus access; read and write are where the VIC's registers
-// will come in. RDY stops only reads: while BA is low a read waits, a write
-// goes on.
-std::uint8_t read(machine &m, std::uint16_t address);
-void write(machine &m, std::uint16_t address, std::uint8_t value);

@@ -42,37 +42,30 @@ struct run_step {
     step_result done;
 };
 
-// Runs m from its PC, handing each instruction to each(m, step) after it.
+// Whoever lists a run: called after each instruction, with the machine as
+// it left it.
+struct step_visitor {
+    virtual void operator()(const machine &m, const run_step &st) = 0;
+
+  protected:
+    ~step_visitor() = default;
+};
+
+// Runs m from its PC until one of the ends, handing each instruction to
+// each when there is one. Where m keeps no bus and nobody looks, the run
+// goes as fast as it can.
+stop_reason run_machine(machine &m, const run_limits &limits, int start,
+                        step_visitor *each = nullptr);
+
+// The same, with each a callable of (const machine &, const run_step &).
 template <typename visit>
 stop_reason run_machine(machine &m, const run_limits &limits, int start, visit each) {
-    const std::uint8_t s_at_start = m.r.s;
-    for (long long steps = 1;; ++steps) {
-        const std::uint16_t pc = m.r.pc;
-        if (!m.runnable[pc])
-            return {stop_kind::ended, pc, 0};
-        const std::uint8_t opcode = m.memory[pc];
-        const mnemonic_id mnemonic = opcode_of(opcode).mnemonic;
-        if (info_of(mnemonic).kind == op_kind::jam)
-            return {stop_kind::jam, pc, 0};
-        const bool returns = mnemonic == mnemonic_id::RTS || mnemonic == mnemonic_id::RTI;
-        const bool from_start_s = m.r.s == s_at_start;
-        run_step st = {
-            m.at, {opcode, 0, 0},
-             { }
-        };
-        if (m.bus) {
-            st.bytes[1] = m.memory[static_cast<std::uint16_t>(pc + 1)];
-            st.bytes[2] = m.memory[static_cast<std::uint16_t>(pc + 2)];
+    struct adapter final : step_visitor {
+        visit &f;
+        explicit adapter(visit &v) : f(v) {}
+        void operator()(const machine &after, const run_step &st) override {
+            f(after, st);
         }
-        st.done = step(m);
-        each(m, st);
-        if (limits.steps > 0 && steps >= limits.steps)
-            return {stop_kind::steps, pc, limits.steps};
-        if (cycles_since(m, start) >= limits.cycles)
-            return {stop_kind::cycles, pc, limits.cycles};
-        if (returns && from_start_s)
-            return {stop_kind::returned, pc, 0};
-        if (st.done.jumped_to_itself)
-            return {stop_kind::trapped, pc, 0};
-    }
+    } a(each);
+    return run_machine(m, limits, start, static_cast<step_visitor *>(&a));
 }

@@ -107,12 +107,11 @@ bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const r
         m.bus = &bus;
     }
     const stop_reason why =
-        run_machine(m, limits, start, [&](const machine &after, const run_step &st) {
-            if (after.bus) {
-                put_row(stream, after, st, bus);
-                bus.clear();
-            }
-        });
+        only_total ? run_machine(m, limits, start)
+                   : run_machine(m, limits, start, [&](const machine &after, const run_step &st) {
+                         put_row(stream, after, st, bus);
+                         bus.clear();
+                     });
     put_totals(stream, m, start);
     put_stopped(stream, why);
     return std::ferror(stream) == 0;
@@ -148,7 +147,7 @@ bool print_run_sweep(std::FILE *stream, const machine &m, const run_limits &limi
     for (int start = 1; start <= m.lines->cycles; ++start) {
         machine from = m;
         from.at = {0, start};
-        run_machine(from, limits, start, [](const machine &, const run_step &) {});
+        run_machine(from, limits, start);
         put_csv_line(stream, {start, cycles_since(from, start), from.lost});
     }
     return std::ferror(stream) == 0;

@@ -17,7 +17,7 @@ int cycles_until_high(const bool *low, int cycles, int c) {
 } // namespace
 
 code_lines lines_of(const settings &s) {
-    code_lines lines = {model_of(s.model).cycles, {}, {}, {}};
+    code_lines lines = {model_of(s.model).cycles, {}, {}, {}, {}};
     settings later = s;
     later.badline = false;
     for (int c = 1; c <= lines.cycles; ++c) {
@@ -42,5 +42,10 @@ code_lines lines_of(const settings &s) {
             }
             lines.high[l][c] = n;
         }
+    for (int l = 0; l < 2; ++l) {
+        lines.next_low[l][lines.cycles + 1] = lines.cycles + 1;
+        for (int c = lines.cycles; c >= 1; --c)
+            lines.next_low[l][c] = lines.ba_low[l][c] ? c : lines.next_low[l][c + 1];
+    }
     return lines;
 }

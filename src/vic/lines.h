@@ -19,6 +19,9 @@ struct code_lines {
     // The cycles from each on in which BA stays high, counted on into the
     // lines after; at most high_counted, as no instruction needs to know more.
     int high[2][max_line_cycles + 1];
+    // From each cycle, 1 to N + 1, the first at which BA is low or, where
+    // none is, N + 1: until then reads need not look at BA.
+    int next_low[2][max_line_cycles + 2];
 };
 
 code_lines lines_of(const settings &s);
