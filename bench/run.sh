@@ -119,6 +119,67 @@ printf 'A source of 100,000 lines with names and data against it written plainly
 printf '  named %d, plain %d instructions (%d lines): ratio %s (target 1.5: %s)\n' \
     "$in" "$ip" "$(wc -l <"$work/plain.s")" "$ir" "$(verdict "$ir" 1.5)"
 
+# A run of about 100 million cycles (loops, indexed reads, jsr/rts,
+# read-modify-write) with --total, side by side with sim65 running the same
+# bytes for the same cycles: busgraf within 1.0 times its wall time, and at
+# most 15 host instructions per emulated cycle. The straight code of 1,000
+# instructions: its run listing within 1.5 times its trace listing.
+if command -v 64tass >/dev/null && command -v sim65 >/dev/null; then
+    cat >"$work/run.s" <<'SOURCE'
+        * = $0200
+start   ldx #0
+loop    lda table,x
+        sta buffer,x
+        inc counter
+        jsr sub
+        lda (pointer),y
+        iny
+        inx
+        bne loop
+        jmp start
+sub     dec counter2
+        asl counter2
+        rts
+counter  = $10
+counter2 = $11
+pointer  = $12
+table    = $10f0
+buffer   = $2000
+SOURCE
+    64tass --m6502 -C -q -b -o "$work/run.bin" "$work/run.s"
+    { printf '\x00\x02'; cat "$work/run.bin"; } >"$work/run.prg"
+    # sim65's header: "sim65", version 2, the 6502, the stack pointer's
+    # zero-page address, and the load and reset addresses.
+    { printf 'sim65\x02\x00\xfe\x00\x02\x00\x02'; cat "$work/run.bin"; } >"$work/run.sim"
+    cycles=100000000
+    wall() { # the best of five, in seconds
+        local best=999 t TIMEFORMAT=%R
+        for _ in 1 2 3 4 5; do
+            t=$( { time "$@" >/dev/null 2>&1; } 2>&1)
+            best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (a < b ? a : b) }')
+        done
+        echo "$best"
+    }
+    tb=$(wall "$bin" --prg "$work/run.prg" --total --cycles $cycles)
+    ts=$(wall sim65 -x $cycles "$work/run.sim")
+    tr=$(ratio "$tb" "$ts")
+    printf 'A run of %d cycles: busgraf %s s, sim65 %s s, ratio %s (target 1.0: %s)\n' \
+        "$cycles" "$tb" "$ts" "$tr" "$(verdict "$tr" 1.0)"
+    ib=$(instructions "$bin" --prg "$work/run.prg" --total --cycles 1000000)
+    is=$(instructions sim65 -x 1000000 "$work/run.sim")
+    printf '  instructions a cycle over 1,000,000 cycles: busgraf %s, sim65 %s (target 15: %s)\n' \
+        "$(ratio "$ib" 1000000)" "$(ratio "$is" 1000000)" "$(verdict "$(ratio "$ib" 1000000)" 15)"
+else
+    echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
+fi
+straight=('lda #$01' 'sta $d020' 'inc $d021,x' 'lda ($fb),y' 'ldx $12' 'pha' 'pla' 'asl' 'sax $1234'
+          'nop')
+for ((i = 0; i < 100; i++)); do printf '%s\n' "${straight[@]}"; done >"$work/straight.s"
+it=$(instructions "$bin" -b -s 0xff --code-file "$work/straight.s")
+ir=$(instructions "$bin" -b -s 0xff --run --code-file "$work/straight.s")
+printf 'The straight code of 1,000 instructions: trace listing %d, run listing %d, ratio %s (target 1.5: %s)\n' \
+    "$it" "$ir" "$(ratio "$ir" "$it")" "$(verdict "$(ratio "$ir" "$it")" 1.5)"
+
 read -ra args <<<"${charts[0]}"
 floor chart "${args[@]}"
 read -r tb tf < <("$work/alternate" "$runs" "$bin" "${args[@]}" -- "$work/chart")

@@ -49,11 +49,12 @@ template <bool logged> struct core {
     int horizon; // reads need not look at BA before this cycle
     std::vector<bus_cycle> *bus;
     const decoded *decode;
+    int s_at_start; // of the run; none, outside the bytes, for a step alone
 
     explicit core(machine &m)
         : r(m.r), memory(m.memory.data()), runnable(m.runnable.data()), lines(m.lines),
           line_cycles(m.lines->cycles), at(m.at), lost(m.lost), stalled(m.stalled), low(m.low),
-          wait(m.wait), horizon(0), bus(m.bus), decode(decodings().of) {}
+          wait(m.wait), horizon(0), bus(m.bus), decode(decodings().of), s_at_start(0x100) {}
 
     void store(machine &m) {
         m.r = r;
@@ -152,8 +153,23 @@ void set_flag(registers &r, std::uint8_t flag, bool on) {
     r.p = static_cast<std::uint8_t>(on ? r.p | flag : r.p & ~flag);
 }
 
+// N and Z of each value, made once.
+struct nz_flags {
+    std::uint8_t of[256];
+};
+
+const nz_flags &nz_table() {
+    static const nz_flags table = [] {
+        nz_flags t = {};
+        for (int v = 0; v < 256; ++v)
+            t.of[v] = static_cast<std::uint8_t>((v & flag_n) | (v == 0 ? flag_z : 0));
+        return t;
+    }();
+    return table;
+}
+
 std::uint8_t nz(registers &r, std::uint8_t v) {
-    r.p = static_cast<std::uint8_t>((r.p & ~(flag_n | flag_z)) | (v & flag_n) | (v == 0) << 1);
+    r.p = static_cast<std::uint8_t>((r.p & ~(flag_n | flag_z)) | nz_table().of[v]);
     return v;
 }
 
@@ -558,7 +574,7 @@ template <class C> step_result execute(C &m) {
     const std::uint8_t byte = bus_read(m, r.pc++);
     const decoded &o = m.decode[byte];
     const mnemonic_id mn = o.mnemonic;
-    step_result result = {at, byte, false};
+    step_result result = {at, byte, false, false};
     switch (o.kind) {
     case op_kind::read:
         if (o.mode == address_mode::imm)
@@ -612,6 +628,7 @@ template <class C> step_result execute(C &m) {
         break;
     }
     case op_kind::ret: {
+        result.returned = r.s == m.s_at_start;
         bus_read(m, r.pc);
         bus_read(m, stack(r));
         if (mn == mnemonic_id::RTI)
@@ -696,7 +713,7 @@ template <bool logged>
 [[gnu::flatten]] stop_reason run_core(machine &m, const run_limits &limits, int start,
                                       step_visitor *each) {
     core<logged> c(m);
-    const std::uint8_t s_at_start = c.r.s;
+    c.s_at_start = c.r.s;
     // The position, line times its cycles plus cycle, at which the limits end
     // the run; no limit of steps is one that is never reached.
     const long long last_position = limits.cycles + start;
@@ -715,7 +732,6 @@ template <bool logged>
         const op_kind kind = c.decode[byte].kind;
         if (kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
-        const bool returns = kind == op_kind::ret && c.r.s == s_at_start;
         run_step st = {logged ? c.where() : c.at, {byte, 0, 0}, {}};
         if (logged) {
             st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
@@ -730,10 +746,8 @@ template <bool logged>
             return end(stop_kind::steps, pc, limits.steps);
         if (c.at.line >= last_line && c.at.line * c.line_cycles + c.at.cycle >= last_position)
             return end(stop_kind::cycles, pc, limits.cycles);
-        if (returns)
-            return end(stop_kind::returned, pc, 0);
-        if (st.done.jumped_to_itself)
-            return end(stop_kind::trapped, pc, 0);
+        if (st.done.returned || st.done.jumped_to_itself)
+            return end(st.done.returned ? stop_kind::returned : stop_kind::trapped, pc, 0);
     }
 }
 

@@ -55,6 +55,7 @@ struct step_result {
     std::uint16_t pc; // of the instruction
     std::uint8_t opcode;
     bool jumped_to_itself; // a JMP or a taken branch whose target is its own address
+    bool returned;         // an RTS or RTI while S was what it was at the start of a run
 };
 
 // Runs the instruction at PC, which must be runnable and no JAM. Each of
