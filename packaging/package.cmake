@@ -3,7 +3,8 @@
 
 set(BUSGRAF_MAINTAINER "busgraf developers <busgraf@example.org>"
     CACHE STRING "Maintainer named in the package")
-set(BUSGRAF_HOMEPAGE "https://busgraf.example.org/" CACHE STRING "Homepage named in the package")
+# There is no homepage yet; one set here goes into the package.
+set(BUSGRAF_HOMEPAGE "" CACHE STRING "Homepage named in the package, if any")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME busgraf)
@@ -18,12 +19,20 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "the sprites and the badline that the user states, with the counts of the"
        "cycles left to the CPU. It charts the PAL 6569 and the NTSC 6567R8 and"
        "6567R56A, can mark the write cycles in which the chip keeps the CPU"
-       "stopped, and prints the counts of every setting as CSV.")
+       "stopped, and prints the counts of every setting as CSV."
+       "."
+       "Its code mode reads 6510 assembler source as the C64 cross-assemblers"
+       "write it and traces the instructions on the charted line, with the"
+       "cycles the VIC steals; or runs the code, or a C64 program file, on a"
+       "cycle-exact 6510 with its registers, flags and memory, and lists each"
+       "instruction, or the bus cycle by cycle.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BUSGRAF_HOMEPAGE})
+if(BUSGRAF_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BUSGRAF_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BUSGRAF_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian ships manual pages and changelogs gzipped; the plain install keeps

@@ -126,7 +126,8 @@ int digit_value(char c) {
 
 // By hand rather than through strtoll, so that the value is the same on
 // every C library and word size: a C23 library reads "0b" as binary, and a
-// 64-bit long does not stop at 32 bits.
+// 64-bit long does not stop at 32 bits. "$" and a hex digit is hexadecimal,
+// as C64 programmers write the value of $d015.
 std::int32_t convert_value(const char *text) {
     const char *p = text;
     while (is_space(*p))
@@ -138,6 +139,9 @@ std::int32_t convert_value(const char *text) {
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         base = 16;
         p += 2;
+    } else if (p[0] == '$' && digit_value(p[1]) < 16) { // "$ff", as in $d015
+        base = 16;
+        p += 1;
     } else if (p[0] == '0') {
         base = 8;
     }

@@ -74,6 +74,6 @@ bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uin
                     std::uint8_t &s, std::uint8_t &p);
 
 // A sprite value as strtol with base 0 reads it, held to the signed 32-bit
-// range: decimal, "0x" hexadecimal or leading-zero octal after optional
-// white space and sign. A text without a number reads as 0.
+// range: decimal, "0x" or "$" hexadecimal or leading-zero octal after
+// optional white space and sign. A text without a number reads as 0.
 std::int32_t convert_value(const char *text);

@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "Package is busgraf" eval '[[ $(field Package) == busgraf ]]'
 check "Version is $version" eval '[[ $(field Version) == "$version" ]]'
 check "Maintainer is set" eval '[[ $(field Maintainer) == *@* ]]'
-check "Homepage is set" eval '[[ $(field Homepage) == http* ]]'
+check "no Homepage where there is none" eval '[[ -z $(field Homepage) ]]'
 check "Description is set" eval '[[ $(field Description) == *VIC* ]]'
 check "Depends comes from dpkg-shlibdeps" eval '[[ $(field Depends) == *libc6* ]]'
 check "Depends names no C++ runtime" eval '[[ $(field Depends) != *libstdc++* ]]'

@@ -2,6 +2,7 @@
 // bytes. Whatever it holds, the options read as the rules say, and a command
 // line that reads gives a whole, well-formed report.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,11 @@ std::int32_t expected_value(const char *text) {
         ++p;
     if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B'))
         return 0;
+    if (p[0] == '$' && std::isxdigit(static_cast<unsigned char>(p[1]))) { // "$ff"
+        const std::string hex = std::string(text, p) + "0x" + (p + 1);
+        const long long value = std::strtoll(hex.c_str(), nullptr, 0);
+        return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    }
     const long long value = std::strtoll(text, nullptr, 0);
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
