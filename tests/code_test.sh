@@ -228,6 +228,23 @@ refuses 'instruction 1: "-b": an unknown mnemonic' --code nop --code -b
 # Odd input: bytes that are not UTF-8, a 128 KiB argument, a 1 MiB line.
 refuses 'an unknown character \xff' --code $'lda \xff\xfe'
 refuses 'an unknown mnemonic' --code $'\xc3\x28 #1'
+# What a diagnostic echoes: C1 controls raw and in UTF-8, broken UTF-8 and a
+# backslash, escaped; other UTF-8 as it is.
+refuses 'instruction 1: "\x9b31m lda": an unknown mnemonic' --code $'\x9b31m lda'
+refuses 'instruction 1: "\xc2\x9b31m lda": an unknown mnemonic' --code $'\xc2\x9b31m lda'
+refuses 'instruction 1: "\xe2\x82 x": an unknown mnemonic' --code $'\xe2\x82 x'
+refuses 'instruction 1: "a\\b x": an unknown mnemonic' --code 'a\b x'
+refuses $'instruction 1: "\u00e9t\u00e9 x": an unknown mnemonic' --code $'\u00e9t\u00e9 x'
+# Memory that cannot be had is said, with the status of a code that cannot
+# run: a million instructions under a limit of 64 MiB.
+head -c 1000000 /dev/zero | tr '\0' '\n' | sed 's/^/nop/' >"$scratch/many.s"
+if (ulimit -v 200000 && "$bin" --version) >/dev/null 2>&1; then
+    (ulimit -v 65536 && exec "$bin" --code-file "$scratch/many.s") >"$scratch/out" 2>"$scratch/err"
+    check_equal "a code too large for the memory" "$? $(cat "$scratch/err")" \
+        "255 busgraf: the memory for the code cannot be had"
+else
+    echo "skipped: a memory limit: the binary cannot start under one (a sanitizer's runtime)"
+fi
 long=$(printf 'nop;%.0s' {1..32767})
 run --code "$long"
 check_equal "a 128 KiB argument lists every instruction" "$(wc -l <"$scratch/out")" 32769

@@ -137,10 +137,10 @@ single_step run_single_step(const json &t) {
         at = end + 1;
     }
     machine for_listing = m;
-    const std::string listing = printed([&](std::FILE *f) {
-                                    return print_run_listing(f, settings{}, for_listing, one, 1,
-                                                             false);
-                                }).text;
+    const std::string listing =
+        printed([&](std::FILE *f) {
+            return print_run_listing(f, settings{}, for_listing, one, 1, false);
+        }).text;
     const std::size_t row = listing.find('\n') + 1;
     out.registers = listing.substr(row + 52, 14);
     machine after = m;

@@ -254,8 +254,11 @@ TEST(ClassifyLine, FollowsThe6569Tables) {
     }
 }
 
-TEST(FirstPhase, FollowsTheFetchSchedule) {
-    for (int m = 0; m < model_count; ++m) {
+// The NTSC chips, for which there are no such tables: the 6569's accesses
+// with the model's own pointer cycles and idle cycles. (The 6569 follows
+// its tables, above.)
+TEST(FirstPhase, FollowsTheFetchScheduleOnTheNtscChips) {
+    for (int m = 1; m < model_count; ++m) {
         for (int badline = 0; badline <= 1; ++badline) {
             for (int sprites = 0; sprites < 256; ++sprites) {
                 const line l = run(badline, sprites, false, id_of(m));

@@ -657,7 +657,7 @@ template <class C> step_result execute(C &m) {
         } else { // the pointer's high byte comes from the same page
             const std::uint8_t to_low = bus_read(m, target);
             r.pc = word(to_low, bus_read(m, static_cast<std::uint16_t>((target & 0xff00) |
-                                                                   ((target + 1) & 0x00ff))));
+                                                                       ((target + 1) & 0x00ff))));
         }
         result.jumped_to_itself = r.pc == at;
         break;
@@ -684,8 +684,11 @@ template <class C> step_result execute(C &m) {
 
 machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
                     const registers &r, const code_lines &lines, int start) {
-    machine m = {r, std::move(memory), std::move(loaded), &lines, {0, start}, 0, false,
-                 lines.ba_low[0], lines.wait[0], nullptr};
+    machine m = {
+        r,     std::move(memory), std::move(loaded), &lines, {0, start},
+                0,
+        false, lines.ba_low[0],   lines.wait[0],     nullptr
+    };
     m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
     return m;
 }
@@ -732,7 +735,10 @@ template <bool logged>
         const op_kind kind = c.decode[byte].kind;
         if (kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
-        run_step st = {logged ? c.where() : c.at, {byte, 0, 0}, {}};
+        run_step st = {
+            logged ? c.where() : c.at, {byte, 0, 0},
+                 { }
+        };
         if (logged) {
             st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
             st.bytes[2] = c.memory[static_cast<std::uint16_t>(pc + 2)];

@@ -46,9 +46,8 @@ struct machine {
 
 // The start of a run: memory as the code leaves it, the registers given, and
 // cycle start of line 0.
-machine machine_for(std::vector<std::uint8_t> memory,
-                    std::vector<std::uint8_t> loaded, const registers &r,
-                    const code_lines &lines, int start);
+machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
+                    const registers &r, const code_lines &lines, int start);
 
 // What one step did.
 struct step_result {
@@ -63,4 +62,3 @@ struct step_result {
 // VIC's registers will come in: while BA is low a read waits, as RDY stops
 // only reads; a write goes on.
 step_result step(machine &m);
-

@@ -23,11 +23,12 @@ grid_line framed(std::size_t cycles, char fill) {
     return line;
 }
 
-// Each cycle's number stands over its phase-1 column, tens over units; the
-// wrap column is labelled 0, cycle 0 being the previous line's last. The
-// marker ruler numbers the forty "g" cycles 16 to 55, each number from
-// phase 2 of the cycle before, between "=" runs framed in columns 22 and
-// 2N - 1.
+// Each cycle's number stands over its phase-1 column, 2n + 1, tens over
+// units; the wrap column is labelled 0, cycle 0 being the previous line's
+// last. The marker ruler writes the numbers j = 01 to 40 in columns 32 + 2j
+// and 33 + 2j, the first digit over phase 2 of cycle 15 + j and the second
+// over phase 1 of cycle 16 + j, between "=" runs in columns 23 to 2N - 2
+// that "|" frames in columns 22 and 2N - 1.
 void put_rulers(std::FILE *stream, std::size_t cycles) {
     grid_line tens = framed(cycles, ' '), units = framed(cycles, ' ');
     grid_line marker = framed(cycles, ' ');

@@ -28,9 +28,17 @@ inline constexpr chip_model models[] = {
 };
 
 constexpr int model_count = sizeof models / sizeof models[0];
+static_assert(model_count == static_cast<int>(model_id::vic_6567r8) + 1 &&
+                  models[static_cast<int>(model_id::vic_6569)].cycles == 63 &&
+                  models[static_cast<int>(model_id::vic_6567r56a)].cycles == 64 &&
+                  models[static_cast<int>(model_id::vic_6567r8)].cycles == 65,
+              "a model for every model_id, in its order");
 
 // The longest line of any model.
 constexpr int max_line_cycles = 65;
+static_assert(models[0].cycles <= max_line_cycles && models[1].cycles <= max_line_cycles &&
+                  models[2].cycles == max_line_cycles && model_count == 3,
+              "max_line_cycles is the longest line of the models");
 
 constexpr const chip_model &model_of(model_id id) {
     return models[static_cast<int>(id)];

@@ -1,5 +1,7 @@
 #include "vic/timeline.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vic/first_phase.h"
@@ -30,4 +32,9 @@ void classify_line(const settings &s, line_timeline &timeline, cycle_tallies &ta
 void model_line(const settings &s, line_timeline &timeline, cycle_tallies &tallies) {
     clear_timeline(timeline, tallies, s.model);
     classify_line(s, timeline, tallies);
+}
+
+void no_row_for(char mark) {
+    std::fprintf(stderr, "busgraf: internal error: the mark '%c' belongs to no row\n", mark);
+    std::abort();
 }

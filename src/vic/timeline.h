@@ -50,6 +50,10 @@ struct cycle_tallies {
     std::int32_t cnt_blocked = 0; // write cycles the CPU cannot use, "*"
 };
 
+// A mark that no row holds is a fault of the tool's own rules: it says so
+// and stops, in every build.
+[[noreturn]] void no_row_for(char mark);
+
 // Writes a mark at the slot of the row it belongs to: "x", "W", "w" and "*"
 // in buf_cpu, "r", "g" and "c" in buf_gfx, the pointer digits and "s" in
 // buf_spr, "i" in buf_idle. Inline, as each slot of a pass comes here.
@@ -69,9 +73,19 @@ inline void put_mark(line_timeline &timeline, int slot, char mark) {
     case 'i':
         timeline.buf_idle[slot] = mark;
         break;
-    default: // the pointer digits and "s"
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case 's':
         timeline.buf_spr[slot] = mark;
         break;
+    default:
+        no_row_for(mark);
     }
 }
 
@@ -90,9 +104,12 @@ inline void count_mark(cycle_tallies &tallies, char mark) {
     case '*':
         ++tallies.cnt_blocked;
         break;
-    default: // "s" and "c"
+    case 's':
+    case 'c':
         ++tallies.cnt_vic;
         break;
+    default:
+        no_row_for(mark);
     }
 }
 
