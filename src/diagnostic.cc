@@ -1,5 +1,6 @@
 #include "diagnostic.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -38,8 +39,10 @@ bool is_control(std::string_view t, std::size_t i, std::size_t length) {
 }
 
 void put_escaped(std::string_view typed) {
+    if (typed.empty())
+        return;
     const std::size_t shown = 64;
-    const std::size_t end = typed.size() < shown ? typed.size() : shown;
+    const std::size_t end = std::min(typed.size(), shown);
     for (std::size_t i = 0; i < end;) {
         std::size_t length = sequence_at(typed, i);
         if (length == 0 || is_control(typed, i, length)) {

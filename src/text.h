@@ -12,6 +12,8 @@
 template <typename T> struct text_allocator : std::allocator<T> {
     template <typename U> struct rebind { using other = text_allocator<U>; };
     text_allocator() = default;
+    // Implicit, as the standard's allocators convert to their rebound kinds.
+    // cppcheck-suppress noExplicitConstructor
     template <typename U> text_allocator(const text_allocator<U> &) {}
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -280,12 +281,8 @@ bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w) {
 }
 
 bool all_signs(std::string_view w) {
-    if (w.empty() || (w[0] != '-' && w[0] != '+'))
-        return false;
-    for (char c : w)
-        if (c != w[0])
-            return false;
-    return true;
+    return !w.empty() && (w[0] == '-' || w[0] == '+') &&
+           std::all_of(w.begin(), w.end(), [&w](char c) { return c == w[0]; });
 }
 
 // An operand without its blanks outside quotes.
@@ -331,10 +328,11 @@ class assembler {
     using symbol_key = std::pair<int, std::string_view>;
     struct key_hash {
         std::size_t operator()(const symbol_key &k) const { // FNV-1a: names are short
-            std::uint64_t h = 14695981039346656037u ^ static_cast<std::uint64_t>(k.first);
-            for (char c : k.second)
-                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-            return static_cast<std::size_t>(h);
+            const std::uint64_t start = 14695981039346656037u ^ static_cast<std::uint64_t>(k.first);
+            return static_cast<std::size_t>(std::accumulate(
+                k.second.begin(), k.second.end(), start, [](std::uint64_t h, char c) {
+                    return (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+                }));
         }
     };
     std::unordered_map<symbol_key, int, key_hash> symbol_ids_;
@@ -679,9 +677,8 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
     return true;
 }
 
-bool lacks_mode(const mnemonic_info &m, address_mode mode, text &reason) {
-    reason = text(m.name) + " has no " + mode_name(mode) + " mode";
-    return false;
+text lacks_mode(const mnemonic_info &m, address_mode mode) {
+    return text(m.name) + " has no " + mode_name(mode) + " mode";
 }
 
 // Where the parenthesis at 0 closes, or npos.
@@ -711,7 +708,6 @@ bool ends_with_index(std::string_view v, char index) {
 
 bool assembler::read_operand(std::string_view op, statement &s) {
     const mnemonic_info &info = info_of(s.mnemonic);
-    text reason;
     bool takes_one = false; // has a mode after imp and acc
     for (int m = static_cast<int>(address_mode::imm); m <= static_cast<int>(address_mode::rel); ++m)
         takes_one = takes_one || has_mode(s.mnemonic, static_cast<address_mode>(m));
@@ -732,12 +728,12 @@ bool assembler::read_operand(std::string_view op, statement &s) {
         if (op.size() < 2)
             return fail(s, "\"#\" needs a value after it");
         if (!has_mode(s.mnemonic, address_mode::imm))
-            return fail(s, (lacks_mode(info, address_mode::imm, reason), reason));
+            return fail(s, lacks_mode(info, address_mode::imm));
         s.mode = address_mode::imm;
         return read_value(op.substr(1), s, s.value);
     }
-    const char *indirect_form = "an indirect operand is (V,X), (V),Y or (V)";
     if (op[0] == '(') {
+        const char *indirect_form = "an indirect operand is (V,X), (V),Y or (V)";
         const std::size_t close = closing(op);
         if (close == std::string_view::npos)
             return fail(s, indirect_form);
@@ -763,7 +759,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
             if (mode != address_mode::ind && s.value.lone_number && !s.value.zero_page_form)
                 return fail(s, "(V,X) and (V),Y take a zero-page address");
             if (!has_mode(s.mnemonic, mode))
-                return fail(s, (lacks_mode(info, mode, reason), reason));
+                return fail(s, lacks_mode(info, mode));
             s.mode = mode;
             return true;
         }
@@ -789,13 +785,13 @@ bool assembler::read_operand(std::string_view op, statement &s) {
     if (s.value.lone_number) { // decided by its form
         if (!(s.value.zero_page_form && zero_page)) {
             if (!absolute)
-                return fail(s, (lacks_mode(info, s.absolute, reason), reason));
+                return fail(s, lacks_mode(info, s.absolute));
             s.mode = s.absolute;
         }
         return true;
     }
     if (!zero_page && !absolute)
-        return fail(s, (lacks_mode(info, s.absolute, reason), reason));
+        return fail(s, lacks_mode(info, s.absolute));
     if (!zero_page) // absolute whatever the value: no pass needs to know it
         s.mode = s.absolute;
     else
@@ -844,10 +840,11 @@ std::int64_t assembler::size_of(statement &s) {
             value(s, s.value, v);
         return 1 + operand_size(mode_of(s, v));
     case statement_kind::bytes: {
-        std::int64_t n = 0;
-        for (const data_item &item : s.items)
-            n += item.is_string ? static_cast<std::int64_t>(item.string.size()) : 1;
-        return n;
+        return std::accumulate(
+            s.items.begin(), s.items.end(), std::int64_t{0},
+            [](std::int64_t n, const data_item &item) {
+                return n + (item.is_string ? static_cast<std::int64_t>(item.string.size()) : 1);
+            });
     }
     case statement_kind::words:
         return 2 * static_cast<std::int64_t>(s.items.size());
@@ -944,9 +941,8 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
     const std::int64_t at = s.address;
     const address_mode mode = mode_of(s, v);
     const mnemonic_info &info = info_of(s.mnemonic);
-    text reason;
     if (!has_mode(s.mnemonic, mode))
-        return fail(s, (lacks_mode(info, mode, reason), reason));
+        return fail(s, lacks_mode(info, mode));
     if (s.cross && !s.taken && !reads_across_pages(info.kind, mode))
         return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken branch");
     const bool interrupt = s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI;
@@ -1033,9 +1029,12 @@ bool assembler::emit() {
         case statement_kind::words:
             for (const data_item &item : s.items) {
                 if (item.is_string) {
-                    for (char c : item.string)
-                        if (!put(at++, static_cast<std::uint8_t>(c), s))
-                            return false;
+                    const bool all_put =
+                        std::all_of(item.string.begin(), item.string.end(), [&](char c) {
+                            return put(at++, static_cast<std::uint8_t>(c), s);
+                        });
+                    if (!all_put)
+                        return false;
                     continue;
                 }
                 if (!valued(item.value))

@@ -249,7 +249,9 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
     case 'l':
         return b < 0 || b > 63 ? 0 : wrap(ua << b);
     case 'r':
-        return b < 0 || b > 63 ? (a < 0 ? -1 : 0) : a >> b;
+        if (b < 0 || b > 63)
+            return a < 0 ? -1 : 0;
+        return a < 0 ? ~(~a >> b) : a >> b; // a negative value as its complement, defined
     case '+':
         return wrap(ua + ub);
     case '-':

@@ -239,7 +239,7 @@ std::uint8_t shift_right(registers &r, std::uint8_t v, bool rotate) {
 // corrected digit by digit, as the NMOS chip does.
 void arr(registers &r, std::uint8_t v) {
     const std::uint8_t t = r.a & v;
-    const std::uint8_t c = r.p & flag_c ? 0x80 : 0;
+    const std::uint8_t c = (r.p & flag_c) ? 0x80 : 0;
     std::uint8_t result = static_cast<std::uint8_t>(t >> 1 | c);
     nz(r, result);
     if (!(r.p & flag_d)) {

@@ -1,5 +1,6 @@
 #include "cpu/opcodes.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -188,8 +189,7 @@ struct encoding_table {
 static encoding_table make_encodings() {
     encoding_table t;
     for (auto &row : t.byte)
-        for (short &b : row)
-            b = -1;
+        std::fill(std::begin(row), std::end(row), short{-1});
     for (int b = 255; b >= 0; --b) { // so that the first in opcode order is kept
         const opcode &o = opcodes[b];
         short &slot = t.byte[static_cast<int>(o.mnemonic)][static_cast<int>(o.mode)];

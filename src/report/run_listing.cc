@@ -1,5 +1,6 @@
 #include "report/run_listing.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cpu/opcodes.h"
@@ -14,9 +15,8 @@ constexpr int code_width = 11; // the longest disassembly, "lda ($12),y"
 // "%4d  %5d  %4d  %6d  %4d  %04x  %-11s  %02x %02x %02x %02x %02x  %s"
 void put_row(std::FILE *stream, const machine &m, const run_step &st,
              const std::vector<bus_cycle> &bus) {
-    long long lost = 0;
-    for (const bus_cycle &b : bus)
-        lost += b.access == '-';
+    const long long lost =
+        std::count_if(bus.begin(), bus.end(), [](const bus_cycle &b) { return b.access == '-'; });
     const long long fields[] = {st.first.line, st.first.cycle, bus.back().cycle,
                                 static_cast<long long>(bus.size()), lost};
     const int widths[] = {4, 5, 4, 6, 4};

@@ -35,8 +35,8 @@ code_lines lines_of(const settings &s) {
         for (int c = 1; c <= lines.cycles; ++c) {
             int n = 0;
             for (int at = c; n < high_counted; ++n) {
-                const bool later = l == 1 || at < c; // past line 0's end
-                if (lines.ba_low[later][at])
+                const bool in_later = l == 1 || at < c; // past line 0's end
+                if (lines.ba_low[in_later][at])
                     break;
                 at = around(at + 1, lines.cycles);
             }
