@@ -14,8 +14,10 @@
 #include "../printed.h"
 #include "args.h"
 #include "asm/assembler.h"
+#include "cpu/run.h"
 #include "cpu/trace.h"
 #include "report/listing.h"
+#include "report/run_listing.h"
 #include "report/report.h"
 #include "report/table.h"
 #include "vic/timeline.h"
@@ -298,14 +300,44 @@ void check_run(const command &c, const program &p, int start) {
     require(sweep.find(want) != std::string::npos, "the sweep differs from the run");
 }
 
+// A run of the code, for at most a few thousand cycles: the listing's rows
+// add up to its total, and the bus has a row for each of its cycles.
+void check_machine_run(const command &c, program &p, int start) {
+    const code_lines lines = lines_of(c.line);
+    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
+    const machine m = machine_for(p.memory, p.loaded, r, lines, start);
+    const run_limits limits = {0, 4000};
+    machine listed = m, bused = m;
+    const std::string listing = written(
+        [&](std::FILE *f) { return print_run_listing(f, c.line, listed, limits, start, false); });
+    const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
+    long long cycles = 0;
+    for (const std::string &row : rows)
+        if (row.size() > 52 && row[0] == ' ')
+            cycles += std::atoll(row.c_str() + 17);
+    long long total = -1;
+    require(rows.size() >= 2 && std::sscanf(rows[rows.size() - 2].c_str(), "total: %lld", &total) == 1,
+            "the run has no total line");
+    require(cycles == total, "the run's rows do not add up to its total");
+    const std::string bus =
+        written([&](std::FILE *f) { return print_run_bus(f, bused, limits, start); });
+    require(static_cast<long long>(split_lines(bus.data(), bus.size()).size()) == total + 1,
+            "the bus has not a row for each cycle of the run");
+}
+
 void check_code(const command &c) {
-    if (c.code.from_file)
+    if (c.code.from_file || c.run.prg)
         return; // the inputs name no files to read
     program p;
     code_error e;
     int start = 1;
-    if (assemble(c.code.source, false, text(), purpose::trace, p, e) && !p.instructions.empty() &&
-        (!c.code.at || read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
+    const purpose why = c.run.run ? purpose::run : purpose::trace;
+    if (!assemble(c.code.source, false, text(), why, p, e) || p.instructions.empty() ||
+        (c.code.at && !read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
+        return;
+    if (c.run.run)
+        check_machine_run(c, p, start);
+    else
         check_run(c, p, start);
 }
 
@@ -340,8 +372,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     read.run.run == want.run.run && read.run.prg == want.run.prg &&
                     read.run.bus == want.run.bus,
                 "the code's options read wrongly");
-        if (read.run.run)
-            return 0; // a run's own checks are the unit tests
         check_code(read);
         return 0;
     }
