@@ -50,6 +50,9 @@ OUT_OF_LINE void operator delete[](void *p, std::size_t) noexcept {
 // The hooks through which the library's containers and strings report a
 // size past their bounds. Should the tool come to call one more of them, the
 // library's own definitions come along and the link fails on the ones here.
+// NOLINTBEGIN(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp, cert-dcl58-cpp,
+// cert-dcl50-cpp, readability-identifier-naming): the library's own names and
+// signatures, which these take the place of.
 namespace std {
 void __throw_logic_error(const char *) {
     out_of_memory();
@@ -67,3 +70,5 @@ void __throw_out_of_range_fmt(const char *, ...) {
     out_of_memory();
 }
 } // namespace std
+// NOLINTEND(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp, cert-dcl58-cpp,
+// cert-dcl50-cpp, readability-identifier-naming)

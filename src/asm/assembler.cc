@@ -296,33 +296,33 @@ text operand_text(const std::vector<std::string_view> &words, std::size_t from, 
 class assembler {
   public:
     assembler(bool from_file, const text &folder, purpose why, program &p, code_error &e)
-        : from_file_(from_file), folder_(folder), why_(why), p_(p), e_(e) {}
+        : from_file(from_file), folder(folder), why(why), out(p), error(e) {}
 
     bool run(std::string_view source);
 
   private:
-    bool from_file_;
-    const text &folder_;
-    purpose why_;
-    program &p_;
-    code_error &e_;
+    bool from_file;
+    const text &folder;
+    purpose why;
+    program &out;
+    code_error &error;
 
-    std::vector<statement> statements_;
-    std::deque<text> operands_; // the texts the expressions point into, which stay put
+    std::vector<statement> statements;
+    std::deque<text> operands; // the texts the expressions point into, which stay put
     // The words from..to joined, as a text that stays put: the word itself
     // where there is one, which stands in the source.
     std::string_view joined(const std::vector<std::string_view> &w, std::size_t from,
                             std::size_t to) {
         if (to == from + 1)
             return w[from];
-        operands_.push_back(operand_text(w, from, to));
-        return operands_.back();
+        operands.push_back(operand_text(w, from, to));
+        return operands.back();
     }
-    term_pool terms_;                     // of every expression
-    std::vector<::value> stack_;          // on which an expression is valued
-    std::vector<std::string_view> words_; // of the piece being read
-    std::vector<std::string_view> items_; // of its list
-    std::vector<anonymous_label> anonymous_;
+    term_pool terms;                           // of every expression
+    std::vector<::value> stack;                // on which an expression is valued
+    std::vector<std::string_view> piece_words; // of the piece being read
+    std::vector<std::string_view> list_items;  // of its list
+    std::vector<anonymous_label> anonymous_labels;
     // Every name, local ones with the stretch they belong to, numbered in
     // the order first seen.
     using symbol_key = std::pair<int, std::string_view>;
@@ -335,59 +335,59 @@ class assembler {
                 }));
         }
     };
-    std::unordered_map<symbol_key, int, key_hash> symbol_ids_;
-    std::vector<symbol_key> symbol_keys_;
-    std::vector<symbol> symbols_;
+    std::unordered_map<symbol_key, int, key_hash> symbol_ids;
+    std::vector<symbol_key> symbol_keys;
+    std::vector<symbol> symbols;
     int intern(int scope, std::string_view name) {
         const symbol_key key{is_local_name(name) ? scope : 0, name};
-        const auto [at, added] = symbol_ids_.try_emplace(key, static_cast<int>(symbols_.size()));
+        const auto [at, added] = symbol_ids.try_emplace(key, static_cast<int>(symbols.size()));
         if (added) {
-            symbol_keys_.push_back(key);
-            symbols_.emplace_back();
+            symbol_keys.push_back(key);
+            symbols.emplace_back();
         }
         return at->second;
     }
-    std::size_t instructions_ = 0; // read so far
-    int pass_ = 0;
-    std::size_t first_change_ = 0; // the statement of the pass's first change
-    bool changed_ = false;
-    std::size_t current_ = 0; // the statement being valued
-    bool final_ = false;
-    bool saw_unknown_ = false;                    // a value not known in this pass
-    bool long_minus_ = false, long_plus_ = false; // anonymous labels of more signs than one
-    text undefined_; // the first name found undefined in the final pass
+    std::size_t instruction_count = 0; // read so far
+    int pass = 0;
+    std::size_t first_change = 0; // the statement of the pass's first change
+    bool changed = false;
+    std::size_t current = 0; // the statement being valued
+    bool emitting = false;
+    bool saw_unknown = false;                   // a value not known in this pass
+    bool long_minus = false, long_plus = false; // anonymous labels of more signs than one
+    text undefined;                             // the first name found undefined in the final pass
 
     bool fail(const statement &s, const text &reason) {
-        e_.instruction = s.number;
-        e_.line = s.line;
-        e_.typed = words_of(s, false);
-        e_.reason = reason;
+        error.instruction = s.number;
+        error.line = s.line;
+        error.typed = words_of(s, false);
+        error.reason = reason;
         return false;
     }
 
     // The piece's words one blank apart, with or without the label; made
     // only where they are shown.
     text words_of(const statement &s, bool with_label) {
-        split_words(s.source, shown_words_);
-        text t = join(shown_words_, 0, " ");
+        split_words(s.source, shown_words);
+        text t = join(shown_words, 0, " ");
         if (!with_label)
             t.erase(0, std::min(t.size(), s.label_part));
         return t;
     }
-    std::vector<std::string_view> shown_words_;
+    std::vector<std::string_view> shown_words;
 
     bool read_piece(const piece &pc, std::size_t index, int &scope, statement &s);
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
-    bool read_value(std::string_view text, statement &s, expression &e);
+    bool read_value(std::string_view source, statement &s, expression &e);
     bool read_data(std::string_view list, const directive &d, statement &s);
 
     bool size_pass();
     void note_change() {
-        if (!changed_)
-            first_change_ = current_;
-        changed_ = true;
+        if (!changed)
+            first_change = current;
+        changed = true;
     }
     bool emit();
     bool emit_instruction(statement &s, const ::value &v);
@@ -407,11 +407,11 @@ struct names final : valuer {
     const statement &s;
     explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
     value of_name(const term &name) override {
-        const symbol &sym = a.symbols_[static_cast<std::size_t>(name.value)];
+        const symbol &sym = a.symbols[static_cast<std::size_t>(name.value)];
         if (!sym.known) {
-            if (a.final_ && a.undefined_.empty())
-                a.undefined_ = text(name.text);
-            a.saw_unknown_ = true;
+            if (a.emitting && a.undefined.empty())
+                a.undefined = text(name.text);
+            a.saw_unknown = true;
             return {false, 0};
         }
         return {true, sym.value};
@@ -427,12 +427,12 @@ value names::of_anonymous(std::string_view signs) {
     const std::size_t k = signs.size();
     // ACME's way where the source has such labels of more signs than one:
     // the nearest of exactly k signs; else 64tass's, the k-th of any.
-    const bool exact = sign == '-' ? a.long_minus_ : a.long_plus_;
-    const std::vector<anonymous_label> &all = a.anonymous_;
+    const bool exact = sign == '-' ? a.long_minus : a.long_plus;
+    const std::vector<anonymous_label> &all = a.anonymous_labels;
     // The labels up to this piece come before it, a "-" defined here among
     // them; the labels after it, from the next piece on.
     const auto after = std::upper_bound(
-        all.begin(), all.end(), a.current_,
+        all.begin(), all.end(), a.current,
         [](std::size_t piece, const anonymous_label &l) { return piece < l.piece; });
     std::size_t seen = 0;
     const anonymous_label *found = nullptr;
@@ -449,9 +449,9 @@ value names::of_anonymous(std::string_view signs) {
         }
     }
     if (found == nullptr || !found->known) {
-        if (a.final_ && a.undefined_.empty())
-            a.undefined_ = text(signs);
-        a.saw_unknown_ = true;
+        if (a.emitting && a.undefined.empty())
+            a.undefined = text(signs);
+        a.saw_unknown = true;
         return {false, 0};
     }
     return {true, found->address};
@@ -461,11 +461,11 @@ value names::of_anonymous(std::string_view signs) {
 
 bool assembler::read_value(std::string_view source, statement &s, expression &e) {
     text reason;
-    if (!read_expression(source, terms_, e, reason))
+    if (!read_expression(source, terms, e, reason))
         return fail(s, reason);
     for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
-        if (terms_[i].kind == term_kind::name)
-            terms_[i].value = intern(s.scope, terms_[i].text);
+        if (terms[i].kind == term_kind::name)
+            terms[i].value = intern(s.scope, terms[i].text);
     return true;
 }
 
@@ -475,10 +475,10 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         t.remove_prefix(1);
     while (!t.empty() && is_blank(t.back()))
         t.remove_suffix(1);
-    std::vector<std::string_view> &w = words_;
+    std::vector<std::string_view> &w = piece_words;
     split_words(t, w);
     s.line = pc.line;
-    s.number = instructions_ + 1;
+    s.number = instruction_count + 1;
     if (w.empty())
         return true;
     s.source = t;
@@ -519,8 +519,8 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     }
     if (!label.empty()) {
         if (anonymous) {
-            s.anonymous = static_cast<int>(anonymous_.size());
-            anonymous_.push_back({index, label[0], label.size(), 0, false});
+            s.anonymous = static_cast<int>(anonymous_labels.size());
+            anonymous_labels.push_back({index, label[0], label.size(), 0, false});
         } else {
             if (!is_local_name(label))
                 ++scope;
@@ -554,14 +554,14 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     const std::size_t equals = rest.find('=');
     const std::string_view left = std::string_view(rest).substr(0, equals);
     if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head)) {
-        operands_.push_back(rest.substr(equals + 1));
+        operands.push_back(rest.substr(equals + 1));
         s.kind = left == "*" ? statement_kind::origin : statement_kind::constant;
         s.name = left == "*" ? std::string_view() : w[first].substr(0, left.size());
         if (s.kind == statement_kind::constant && !s.label.empty())
             return fail(s, "a constant takes no label");
         if (s.kind == statement_kind::constant)
             s.symbol = intern(s.scope, s.name);
-        return read_value(operands_.back(), s, s.value);
+        return read_value(operands.back(), s, s.value);
     }
     if (!is_directive_word(head))
         return fail(s, "an unknown mnemonic");
@@ -590,7 +590,7 @@ bool is_string(std::string_view item) {
 }
 
 bool assembler::read_data(std::string_view list, const directive &d, statement &s) {
-    std::vector<std::string_view> &items = items_;
+    std::vector<std::string_view> &items = list_items;
     split_list(list, items);
     s.items.reserve(items.size());
     if (list.empty())
@@ -608,8 +608,8 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             std::swap(s.items[0], s.items[1]);
         const std::string_view name = items[0].substr(1, items[0].size() - 2);
         text path(name);
-        if (!folder_.empty() && (path.empty() || path[0] != '/'))
-            path = folder_ + "/" + path;
+        if (!folder.empty() && (path.empty() || path[0] != '/'))
+            path = folder + "/" + path;
         text bytes;
         if (!read_file(path.c_str(), bytes))
             return fail(s, text(name) + ": " + std::strerror(errno));
@@ -646,9 +646,9 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
         flag = true;
         --end;
     }
-    if (info.kind == op_kind::jam && why_ == purpose::trace)
+    if (info.kind == op_kind::jam && why == purpose::trace)
         return fail(s, "jam stops the CPU");
-    if (why_ == purpose::run) {
+    if (why == purpose::run) {
         if (s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI)
             return fail(s, "an interrupt is no instruction of a run");
         if (s.taken || s.cross)
@@ -716,7 +716,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
     s.form = operand_form::fixed;
     if (info.kind == op_kind::branch) {
         s.mode = address_mode::rel;
-        s.has_operand = why_ == purpose::run; // the trace does not look at it
+        s.has_operand = why == purpose::run; // the trace does not look at it
         return !s.has_operand || read_value(op, s, s.value);
     }
     if (same_word(op, "a") && has_mode(s.mnemonic, address_mode::acc)) {
@@ -804,21 +804,21 @@ bool assembler::read_operand(std::string_view op, statement &s) {
 bool assembler::value(const statement &s, const expression &e, ::value &v) {
     names n(*this, s);
     text reason;
-    if (!value_of(e, terms_, n, stack_, v, reason)) {
-        if (!final_)
+    if (!value_of(e, terms, n, stack, v, reason)) {
+        if (!emitting)
             v = {false, 0};
-        return final_ ? fail(s, reason) : true;
+        return emitting ? fail(s, reason) : true;
     }
     return true;
 }
 
 void assembler::define(int id, std::int64_t v, bool known) {
-    symbol &sym = symbols_[static_cast<std::size_t>(id)];
+    symbol &sym = symbols[static_cast<std::size_t>(id)];
     if (sym.value != v || sym.known != known)
         note_change();
     sym.value = v;
     sym.known = known;
-    sym.defined_in = pass_;
+    sym.defined_in = pass;
 }
 
 // Zero page where the value is known to lie in page 0 and the mnemonic has
@@ -870,10 +870,10 @@ std::int64_t assembler::size_of(statement &s) {
 
 bool assembler::size_pass() {
     std::int64_t address = 0xc000;
-    changed_ = false;
-    saw_unknown_ = false;
-    for (current_ = 0; current_ < statements_.size(); ++current_) {
-        statement &s = statements_[current_];
+    changed = false;
+    saw_unknown = false;
+    for (current = 0; current < statements.size(); ++current) {
+        statement &s = statements[current];
         if (s.kind == statement_kind::origin) {
             ::value v{false, 0};
             value(s, s.value, v);
@@ -884,21 +884,21 @@ bool assembler::size_pass() {
             note_change();
         s.address = address;
         if (s.anonymous >= 0) {
-            anonymous_label &l = anonymous_[static_cast<std::size_t>(s.anonymous)];
+            anonymous_label &l = anonymous_labels[static_cast<std::size_t>(s.anonymous)];
             if (!l.known || l.address != address)
                 note_change();
             l = {l.piece, l.sign, l.count, address, true};
         }
         if (!s.label.empty()) {
-            if (symbols_[static_cast<std::size_t>(s.symbol)].defined_in == pass_) {
+            if (symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass) {
                 fail(s, "\"" + text(s.label) + "\" is defined twice");
-                e_.typed = words_of(s, true);
+                error.typed = words_of(s, true);
                 return false;
             }
             define(s.symbol, address, true);
         }
         if (s.kind == statement_kind::constant) {
-            if (symbols_[static_cast<std::size_t>(s.symbol)].defined_in == pass_)
+            if (symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass)
                 return fail(s, "\"" + text(s.name) + "\" is defined twice");
             ::value v{false, 0};
             value(s, s.value, v);
@@ -927,12 +927,12 @@ bool assembler::fits(const statement &s, std::int64_t v, bool word) {
 // The trace runs instructions, not bytes: it keeps none, and lets a long
 // code run on past the end of memory.
 bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
-    if (why_ == purpose::trace)
+    if (why == purpose::trace)
         return true;
     if (at > 0xffff)
         return fail(s, "the code runs past $ffff");
-    p_.memory[static_cast<std::size_t>(at)] = byte;
-    p_.loaded[static_cast<std::size_t>(at)] = 1;
+    out.memory[static_cast<std::size_t>(at)] = byte;
+    out.loaded[static_cast<std::size_t>(at)] = 1;
     return true;
 }
 
@@ -983,29 +983,29 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
     std::memset(ins.accesses + n, 'R', static_cast<std::size_t>(s.taken + s.cross));
     ins.accesses[n + s.taken + s.cross] = '\0';
     ins.access_count = static_cast<int>(n) + s.taken + s.cross;
-    p_.instructions.push_back(std::move(ins));
+    out.instructions.push_back(std::move(ins));
     return true;
 }
 
 bool assembler::emit() {
-    final_ = true;
-    for (current_ = 0; current_ < statements_.size(); ++current_) {
-        statement &s = statements_[current_];
+    emitting = true;
+    for (current = 0; current < statements.size(); ++current) {
+        statement &s = statements[current];
         std::int64_t at = s.address;
         ::value v{false, 0};
-        undefined_.clear();
+        undefined.clear();
         auto valued = [&](const expression &e) {
-            undefined_.clear();
+            undefined.clear();
             if (!value(s, e, v))
                 return false;
-            if (!v.known && why_ == purpose::run)
-                return fail(s, undefined_.size() && all_signs(undefined_)
-                                   ? "no anonymous label \"" + undefined_ + "\" " +
-                                         (undefined_[0] == '-' ? "before" : "after") + " this"
-                                   : "\"" + undefined_ + "\" is not defined");
-            if (!v.known && !undefined_.empty() && all_signs(undefined_))
-                return fail(s, "no anonymous label \"" + undefined_ + "\" " +
-                                   (undefined_[0] == '-' ? "before" : "after") + " this");
+            if (!v.known && why == purpose::run)
+                return fail(s, undefined.size() && all_signs(undefined)
+                                   ? "no anonymous label \"" + undefined + "\" " +
+                                         (undefined[0] == '-' ? "before" : "after") + " this"
+                                   : "\"" + undefined + "\" is not defined");
+            if (!v.known && !undefined.empty() && all_signs(undefined))
+                return fail(s, "no anonymous label \"" + undefined + "\" " +
+                                   (undefined[0] == '-' ? "before" : "after") + " this");
             return true;
         };
         switch (s.kind) {
@@ -1095,42 +1095,42 @@ bool assembler::emit() {
 }
 
 bool assembler::run(std::string_view source) {
-    const std::vector<piece> pieces = split_pieces(source, from_file_);
-    statements_.reserve(pieces.size());
-    symbol_ids_.reserve(pieces.size() / 4);
+    const std::vector<piece> pieces = split_pieces(source, from_file);
+    statements.reserve(pieces.size());
+    symbol_ids.reserve(pieces.size() / 4);
     int scope = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         statement s;
         if (!read_piece(pieces[i], i, scope, s))
             return false;
-        instructions_ += s.kind == statement_kind::instruction;
+        instruction_count += s.kind == statement_kind::instruction;
         if (s.anonymous >= 0) {
-            const anonymous_label &l = anonymous_.back();
-            (l.sign == '-' ? long_minus_ : long_plus_) |= l.count > 1;
+            const anonymous_label &l = anonymous_labels.back();
+            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
         }
-        statements_.push_back(std::move(s));
+        statements.push_back(std::move(s));
     }
-    p_.instructions.reserve(instructions_);
+    out.instructions.reserve(instruction_count);
     const int most_passes = 16;
     bool settled = false;
-    for (pass_ = 1; pass_ <= most_passes && !settled; ++pass_) {
+    for (pass = 1; pass <= most_passes && !settled; ++pass) {
         if (!size_pass())
             return false;
         // Where the first pass knew every value, a second would find the same.
-        settled = (!changed_ && pass_ > 1) || (pass_ == 1 && !saw_unknown_);
+        settled = (!changed && pass > 1) || (pass == 1 && !saw_unknown);
     }
     if (!settled)
-        return fail(statements_[first_change_], "the sizes do not settle after 16 passes");
-    if (why_ == purpose::run) {
-        p_.memory.assign(65536, 0);
-        p_.loaded.assign(65536, 0);
+        return fail(statements[first_change], "the sizes do not settle after 16 passes");
+    if (why == purpose::run) {
+        out.memory.assign(65536, 0);
+        out.loaded.assign(65536, 0);
     }
     if (!emit())
         return false;
-    for (std::size_t i = 0; i < symbols_.size() && why_ == purpose::run; ++i)
-        if (symbol_keys_[i].first == 0 && symbols_[i].known)
-            p_.names.emplace(text(symbol_keys_[i].second),
-                             static_cast<std::uint16_t>(symbols_[i].value));
+    for (std::size_t i = 0; i < symbols.size() && why == purpose::run; ++i)
+        if (symbol_keys[i].first == 0 && symbols[i].known)
+            out.names.emplace(text(symbol_keys[i].second),
+                              static_cast<std::uint16_t>(symbols[i].value));
     return true;
 }
 

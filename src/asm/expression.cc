@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-const char bad_number[] = "a bad number: \"$\" and 1 to 4 hex digits, \"%\" and 1 to 16 binary "
-                          "digits, or a decimal number up to 65535";
-
 // ASCII letters alone, whatever the locale.
 static bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

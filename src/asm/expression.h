@@ -73,4 +73,6 @@ bool is_name(std::string_view word);
 bool is_local_name(std::string_view name);
 
 // The reason a malformed number gives.
-extern const char bad_number[];
+inline constexpr char bad_number[] =
+    "a bad number: \"$\" and 1 to 4 hex digits, \"%\" and 1 to 16 binary digits, or a decimal "
+    "number up to 65535";

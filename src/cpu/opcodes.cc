@@ -50,7 +50,8 @@ constexpr address_mode imp = address_mode::imp, acc = address_mode::acc, imm = a
                        abs = address_mode::abs, abx = address_mode::abx, aby = address_mode::aby,
                        izx = address_mode::izx, izy = address_mode::izy, ind = address_mode::ind,
                        rel = address_mode::rel;
-constexpr bool D = false, U = true; // documented, undocumented
+// One letter a column of the matrix: documented, undocumented.
+constexpr bool D = false, U = true; // NOLINT(readability-identifier-naming)
 
 // The opcode matrix as the references draw it: a row for the high nibble,
 // the low nibble across, each half of a row on a line of its own.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "report/number.h"
+#include "vic/lines.h"
 
 // A line of a listing, gathered before it goes to the stream: a write call
 // for each of its pieces would cost more than running the code. A piece
@@ -74,4 +75,20 @@ inline line_buffer line_for(std::FILE *stream) {
     line.stream = stream;
     line.length = 0;
     return line;
+}
+
+// The total line of a trace's or a run's listing.
+inline void put_total_line(std::FILE *stream, long long cycles, long long lost,
+                           const machine_cycle &next) {
+    line_buffer line = line_for(stream);
+    add(line, "total: ");
+    add_decimal(line, cycles, 1);
+    add(line, " cycles, ");
+    add_decimal(line, lost, 1);
+    add(line, " lost to the VIC; the next instruction starts in line ");
+    add_decimal(line, next.line, 1);
+    add(line, ", cycle ");
+    add_decimal(line, next.cycle, 1);
+    add(line, "\n");
+    flush(line);
 }

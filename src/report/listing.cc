@@ -56,19 +56,7 @@ void put_header(std::FILE *stream, std::size_t width) {
 }
 
 void put_totals(std::FILE *stream, const run_totals &totals) {
-    line_buffer line;
-    line.stream = stream;
-    line.length = 0;
-    add(line, "total: ");
-    add_decimal(line, totals.cycles, 1);
-    add(line, " cycles, ");
-    add_decimal(line, totals.lost, 1);
-    add(line, " lost to the VIC; the next instruction starts in line ");
-    add_decimal(line, totals.next.line, 1);
-    add(line, ", cycle ");
-    add_decimal(line, totals.next.cycle, 1);
-    add(line, "\n");
-    flush(line);
+    put_total_line(stream, totals.cycles, totals.lost, totals.next);
 }
 
 } // namespace

@@ -30,7 +30,8 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     char code[max_disassembly + 1];
     const int length = disassemble(st.done.pc, st.bytes, code);
     add(line, code, static_cast<std::size_t>(length));
-    add_repeated(line, ' ', static_cast<std::size_t>(code_width - length + 2));
+    add_repeated(line, ' ',
+                 static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
     const std::uint8_t regs[] = {m.r.a, m.r.x, m.r.y, m.r.s, m.r.p};
     for (std::uint8_t r : regs) {
         add_hex(line, r, 2);
@@ -44,17 +45,7 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
 }
 
 void put_totals(std::FILE *stream, const machine &m, int start) {
-    line_buffer line = line_for(stream);
-    add(line, "total: ");
-    add_decimal(line, cycles_since(m, start), 1);
-    add(line, " cycles, ");
-    add_decimal(line, m.lost, 1);
-    add(line, " lost to the VIC; the next instruction starts in line ");
-    add_decimal(line, m.at.line, 1);
-    add(line, ", cycle ");
-    add_decimal(line, m.at.cycle, 1);
-    add(line, "\n");
-    flush(line);
+    put_total_line(stream, cycles_since(m, start), m.lost, m.at);
 }
 
 void put_stopped(std::FILE *stream, const stop_reason &why) {
