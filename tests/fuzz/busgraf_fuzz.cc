@@ -17,8 +17,8 @@
 #include "cpu/run.h"
 #include "cpu/trace.h"
 #include "report/listing.h"
-#include "report/run_listing.h"
 #include "report/report.h"
+#include "report/run_listing.h"
 #include "report/table.h"
 #include "vic/timeline.h"
 
@@ -316,7 +316,8 @@ void check_machine_run(const command &c, program &p, int start) {
         if (row.size() > 52 && row[0] == ' ')
             cycles += std::atoll(row.c_str() + 17);
     long long total = -1;
-    require(rows.size() >= 2 && std::sscanf(rows[rows.size() - 2].c_str(), "total: %lld", &total) == 1,
+    require(rows.size() >= 2 &&
+                std::sscanf(rows[rows.size() - 2].c_str(), "total: %lld", &total) == 1,
             "the run has no total line");
     require(cycles == total, "the run's rows do not add up to its total");
     const std::string bus =
