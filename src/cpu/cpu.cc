@@ -568,11 +568,11 @@ std::uint8_t status_pulled(std::uint8_t v) {
     return static_cast<std::uint8_t>((v | flag_u) & ~flag_b);
 }
 
-template <class C> step_result execute(C &m) {
+// Runs the instruction whose opcode, at PC, decodes as o.
+template <class C> step_result execute(C &m, const decoded &o) {
     registers &r = m.r;
     const std::uint16_t at = r.pc;
     const std::uint8_t byte = bus_read(m, r.pc++);
-    const decoded &o = m.decode[byte];
     const mnemonic_id mn = o.mnemonic;
     step_result result = {at, byte, false, false};
     switch (o.kind) {
@@ -696,12 +696,12 @@ machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> 
 step_result step(machine &m) {
     if (m.bus) {
         core<true> c(m);
-        const step_result done = execute(c);
+        const step_result done = execute(c, c.decode[c.memory[c.r.pc]]);
         c.store(m);
         return done;
     }
     core<false> c(m);
-    const step_result done = execute(c);
+    const step_result done = execute(c, c.decode[c.memory[c.r.pc]]);
     c.store(m);
     return done;
 }
@@ -732,8 +732,8 @@ template <bool logged>
         if (!c.runnable[pc])
             return end(stop_kind::ended, pc, 0);
         const std::uint8_t byte = c.memory[pc];
-        const op_kind kind = c.decode[byte].kind;
-        if (kind == op_kind::jam)
+        const decoded &o = c.decode[byte];
+        if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
             logged ? c.where() : c.at, {byte, 0, 0},
@@ -743,7 +743,7 @@ template <bool logged>
             st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
             st.bytes[2] = c.memory[static_cast<std::uint16_t>(pc + 2)];
         }
-        st.done = execute(c);
+        st.done = execute(c, o);
         if (logged && each) {
             c.store(m);
             (*each)(m, st);
