@@ -50,8 +50,9 @@ floor() {
 
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "within" : "OVER") }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# (whatever the status: sim65 ends a run at its cycle limit with one of 1)
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
         awk '/Collected/ { print $4 }'
 }
 # writes ARGS...: the calls that write to descriptor 1, into a file and into a pipe.
@@ -155,7 +156,7 @@ SOURCE
     wall() { # the best of five, in seconds
         local best=999 t TIMEFORMAT=%R
         for _ in 1 2 3 4 5; do
-            t=$( { time "$@" >/dev/null 2>&1; } 2>&1)
+            t=$( { time "$@" >/dev/null 2>&1 || true; } 2>&1)
             best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (a < b ? a : b) }')
         done
         echo "$best"
