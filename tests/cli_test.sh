@@ -129,6 +129,10 @@ value_reads "1 2" 1
 value_reads $'\t0x10\n' 16
 value_reads $'\n\v\f\r -5' -5
 value_reads "- 5" 0
+value_reads '$ff' 255
+value_reads ' -$1' -1
+value_reads '$' 0
+expect 0 badline_all_sprites.out -b -s '$ff'
 value_reads "+" 0
 value_reads "-" 0
 value_reads "0x" 0
