@@ -380,7 +380,7 @@ class assembler {
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
-    bool read_value(std::string_view source, statement &s, expression &e);
+    bool read_value(std::string_view source, const statement &s, expression &e);
     bool read_data(std::string_view list, const directive &d, statement &s);
 
     bool size_pass();
@@ -459,7 +459,7 @@ value names::of_anonymous(std::string_view signs) {
 
 // ---- Reading ----------------------------------------------------------------
 
-bool assembler::read_value(std::string_view source, statement &s, expression &e) {
+bool assembler::read_value(std::string_view source, const statement &s, expression &e) {
     text reason;
     if (!read_expression(source, terms, e, reason))
         return fail(s, reason);
@@ -917,11 +917,11 @@ bool assembler::fits(const statement &s, std::int64_t v, bool word) {
     const std::int64_t low = word ? -32768 : -128, high = word ? 65535 : 255;
     if (v >= low && v <= high)
         return true;
-    char why[80];
-    std::snprintf(why, sizeof why, "the value %lld does not fit a %s (%lld to %lld)",
+    char message[80];
+    std::snprintf(message, sizeof message, "the value %lld does not fit a %s (%lld to %lld)",
                   static_cast<long long>(v), word ? "word" : "byte", static_cast<long long>(low),
                   static_cast<long long>(high));
-    return fail(s, why);
+    return fail(s, message);
 }
 
 // The trace runs instructions, not bytes: it keeps none, and lets a long
@@ -953,11 +953,11 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
         if (mode == address_mode::rel && s.has_operand) {
             operand = v.number - (at + 2);
             if (operand < -128 || operand > 127) {
-                char why[80];
-                std::snprintf(why, sizeof why,
+                char message[80];
+                std::snprintf(message, sizeof message,
                               "the branch's target is %lld bytes away, past -128 to 127",
                               static_cast<long long>(operand));
-                return fail(s, why);
+                return fail(s, message);
             }
         }
         if (v.known && (mode == address_mode::izx || mode == address_mode::izy) &&
