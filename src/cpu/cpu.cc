@@ -710,11 +710,8 @@ namespace {
 
 // The run, instruction by instruction, and the rules that end it, in their
 // order.
-// Flattened: with every step's reads and writes inline, the machine's state
-// stays in the host's registers, which a run of millions of cycles needs.
 template <bool logged>
-[[gnu::flatten]] stop_reason run_core(machine &m, const run_limits &limits, int start,
-                                      step_visitor *each) {
+stop_reason run_core(machine &m, const run_limits &limits, int start, step_visitor *each) {
     core<logged> c(m);
     c.s_at_start = c.r.s;
     // The position, line times its cycles plus cycle, at which the limits end
@@ -759,8 +756,19 @@ template <bool logged>
 
 } // namespace
 
+namespace {
+
+// Flattened: with every step's reads and writes inline, the machine's state
+// stays in the host's registers, which a run of millions of cycles needs. A
+// run that is listed spends its time in the listing.
+[[gnu::flatten]] stop_reason run_quiet(machine &m, const run_limits &limits, int start) {
+    return run_core<false>(m, limits, start, nullptr);
+}
+
+} // namespace
+
 stop_reason run_machine(machine &m, const run_limits &limits, int start, step_visitor *each) {
     if (m.bus || each)
         return run_core<true>(m, limits, start, each);
-    return run_core<false>(m, limits, start, each);
+    return run_quiet(m, limits, start);
 }
