@@ -25,11 +25,12 @@ inline char *format_decimal(char *out, long long value, int width = 1) {
     return out + width;
 }
 
-// As printf's "%*lld", for a width up to 8.
-void put_decimal(std::FILE *stream, long long value, int width = 1);
+// As printf's "%*lld", for a width up to 8. Hot, as the chart's own code: the
+// compiler keeps it beside main, so that a chart touches fewer pages.
+[[gnu::hot]] void put_decimal(std::FILE *stream, long long value, int width = 1);
 
 // As printf's "%02x" of the value's 32 bits: lower-case, at least two digits.
-void put_hex(std::FILE *stream, std::uint32_t value);
+[[gnu::hot]] void put_hex(std::FILE *stream, std::uint32_t value);
 
 // One CSV line of numbers, handed to the stream whole: a write call for each
 // field would cost a table more than modelling its lines.
