@@ -93,8 +93,8 @@ template <bool logged> struct core {
     void catch_up(std::uint16_t address) {
         while (at.cycle > line_cycles)
             next_line();
-        stalled = low[at.cycle];
-        if (stalled) {
+        if (low[at.cycle]) {
+            stalled = true;
             const int n = wait[at.cycle];
             lost += n;
             for (int k = 0; logged && k < n; ++k) {
@@ -112,8 +112,6 @@ template <bool logged> struct core {
     std::uint8_t read(std::uint16_t address) {
         if (at.cycle >= horizon)
             catch_up(address);
-        else
-            stalled = false;
         const std::uint8_t value = memory[address];
         record(address, value, 'R');
         ++at.cycle;
@@ -473,8 +471,10 @@ template <class C> effective address_of(C &m, address_mode mode, bool always_fix
     auto indexed = [&](std::uint16_t base, std::uint8_t index) {
         const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
         const bool crossed = (fixed ^ base) & 0xff00;
-        if (crossed || always_fixes)
+        if (crossed || always_fixes) { // the read before an indexed write
+            m.stalled = false;
             bus_read(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
+        }
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
     };
     switch (mode) {

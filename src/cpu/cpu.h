@@ -35,7 +35,7 @@ struct machine {
     const code_lines *lines;
     machine_cycle at; // the cycle of the next access
     long long lost;   // the cycles reads waited for BA
-    bool stalled;     // whether the last read waited
+    bool stalled;     // whether the read before an indexed write waited for BA
     // BA and the waits of the line at is in, line 0's or a later one's.
     const bool *low;
     const int *wait;
