@@ -1,0 +1,185 @@
+#include "asm/source.h"
+
+#include <algorithm>
+
+bool is_gap(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_blank(char c) {
+    return is_gap(c) || c == '\r';
+}
+
+// Where the character constant that starts at i ends: its character, and a
+// closing quote if one follows (the quote may be left out).
+std::size_t constant_end(std::string_view s, std::size_t i) {
+    if (i + 1 >= s.size() || s[i + 1] == '\n')
+        return i;
+    return i + 2 < s.size() && s[i + 2] == '\'' ? i + 2 : i + 1;
+}
+
+namespace {
+
+// The characters that end a piece or change how the rest is read: a line
+// break, ";", the quotes and "/".
+bool turns_piece(char c) {
+    return c == '\n' || c == ';' || c == '"' || c == '\'' || c == '/';
+}
+
+} // namespace
+
+// Splits the source into pieces. Inside double quotes, and as the
+// character of a character constant, ";" and "//" are characters.
+std::vector<piece> split_pieces(std::string_view s, bool from_file) {
+    std::vector<piece> pieces;
+    long line = from_file ? 1 : 0;
+    std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
+    bool quoted = false;
+    for (std::size_t i = 0;; ++i) {
+        while (!quoted && i < s.size() && !turns_piece(s[i]))
+            ++i;
+        const bool over = i >= s.size();
+        const char c = over ? '\n' : s[i];
+        const bool in_comment = end != std::string_view::npos;
+        if (c == '\n' || (!from_file && c == ';' && !quoted)) {
+            const std::size_t stop = in_comment ? end : i;
+            const bool line_start = start == 0 || s[start - 1] == '\n';
+            pieces.push_back({s.substr(start, stop - start), line,
+                              from_file && line_start && stop > start && !is_blank(s[start])});
+            if (over)
+                break;
+            if (c == '\n' && from_file)
+                ++line;
+            start = i + 1;
+            end = std::string_view::npos;
+            quoted = false;
+            continue;
+        }
+        if (in_comment)
+            continue;
+        if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '\'') {
+            i = constant_end(s, i);
+        } else if ((c == ';' && from_file) || (c == '/' && i + 1 < s.size() && s[i + 1] == '/')) {
+            end = i;
+        }
+    }
+    return pieces;
+}
+
+// The words of a piece, split at blanks outside quotes and character
+// constants.
+void split_words(std::string_view t, std::vector<std::string_view> &words) {
+    words.clear();
+    const std::size_t n = t.size();
+    for (std::size_t i = 0;;) {
+        while (i < n && is_gap(t[i]))
+            ++i;
+        if (i == n)
+            return;
+        const std::size_t start = i;
+        while (i < n && !is_gap(t[i])) {
+            if (t[i] == '"')
+                i = std::min(t.find('"', i + 1), n - 1) + 1;
+            else if (t[i] == '\'')
+                i = constant_end(t, i) + 1;
+            else
+                ++i;
+        }
+        words.push_back(t.substr(start, i - start));
+    }
+}
+
+text join(const std::vector<std::string_view> &words, std::size_t from, const char *gap) {
+    text s;
+    std::size_t length = 0;
+    for (std::size_t i = from; i < words.size(); ++i)
+        length += words[i].size() + 1;
+    s.reserve(length);
+    for (std::size_t i = from; i < words.size(); ++i) {
+        if (i > from)
+            s += gap;
+        s += words[i];
+    }
+    return s;
+}
+
+bool same_word(std::string_view w, const char *word) {
+    std::size_t i = 0;
+    for (; i < w.size() && word[i] != '\0'; ++i)
+        if ((w[i] >= 'A' && w[i] <= 'Z' ? w[i] - 'A' + 'a' : w[i]) != word[i])
+            return false;
+    return i == w.size() && word[i] == '\0';
+}
+
+// Where the item of a list that starts at from ends: at the next comma
+// outside quotes, character constants and parentheses, or at the end.
+std::size_t item_end(std::string_view t, std::size_t from) {
+    int depth = 0;
+    bool quoted = false;
+    std::size_t i = from;
+    for (; i < t.size() && (quoted || depth > 0 || t[i] != ','); ++i) {
+        if (quoted)
+            quoted = t[i] != '"';
+        else if (t[i] == '"')
+            quoted = true;
+        else if (t[i] == '\'')
+            i = constant_end(t, i);
+        else if (t[i] == '(')
+            ++depth;
+        else if (t[i] == ')')
+            --depth;
+    }
+    return std::min(i, t.size());
+}
+
+bool is_list(std::string_view t) {
+    return t.find(',') != std::string_view::npos && item_end(t, 0) < t.size();
+}
+
+// Splits a list into its items.
+void split_list(std::string_view t, std::vector<std::string_view> &items) {
+    items.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = item_end(t, start);
+        items.push_back(t.substr(start, end - start));
+        if (end == t.size())
+            return;
+        start = end + 1;
+    }
+}
+
+// Where the parenthesis at 0 closes, or npos.
+std::size_t closing(std::string_view op) {
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < op.size(); ++i) {
+        const char c = op[i];
+        if (quoted)
+            quoted = c != '"';
+        else if (c == '"')
+            quoted = true;
+        else if (c == '\'')
+            i = constant_end(op, i);
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool is_string(std::string_view item) {
+    return item.size() >= 2 && item.front() == '"' && item.back() == '"';
+}
+
+// An operand without its blanks outside quotes.
+text operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to) {
+    text s;
+    for (std::size_t i = from; i < to; ++i)
+        s += words[i];
+    return s;
+}

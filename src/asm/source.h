@@ -1,0 +1,54 @@
+// The source as text: its pieces, the words of a piece, the items of a
+// list, with quotes and character constants kept whole.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "text.h"
+
+struct piece {
+    std::string_view text; // comments gone
+    long line;
+    bool first_column; // the piece starts a line of a file with no blank before it
+};
+
+// Splits the source into pieces: a --code text at ";" and line breaks, a
+// file at line breaks with ";" starting a comment; "//" starts one in both.
+// Inside double quotes, and as the character of a character constant, ";"
+// and "//" are characters.
+std::vector<piece> split_pieces(std::string_view s, bool from_file);
+
+// The blanks that part words, and those trimmed around a piece.
+bool is_gap(char c);
+bool is_blank(char c);
+
+// Where the character constant that starts at i ends: its character, and a
+// closing quote if one follows (the quote may be left out).
+std::size_t constant_end(std::string_view s, std::size_t i);
+
+// The words of a piece, split at blanks outside quotes and character
+// constants, into words.
+void split_words(std::string_view t, std::vector<std::string_view> &words);
+
+// The words from on, gap between them.
+text join(const std::vector<std::string_view> &words, std::size_t from, const char *gap);
+
+// The words from..to without the blanks between them: an operand.
+text operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to);
+
+// Whether w is word (lower case) in any letter case.
+bool same_word(std::string_view w, const char *word);
+
+// Where the item of a list that starts at from ends: at the next comma
+// outside quotes, character constants and parentheses, or at the end.
+std::size_t item_end(std::string_view t, std::size_t from);
+bool is_list(std::string_view t);
+void split_list(std::string_view t, std::vector<std::string_view> &items);
+
+// Where the parenthesis at 0 closes, or npos.
+std::size_t closing(std::string_view op);
+
+// A "string", quotes and all.
+bool is_string(std::string_view item);
