@@ -2,6 +2,7 @@
 
 #include "cpu/run.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cpu/opcodes.h"
@@ -108,9 +109,11 @@ template <bool logged> struct core {
     }
 
     // The one read and the one write of the bus. RDY stops only reads: a
-    // read waits while BA is low, a write goes on.
-    std::uint8_t read(std::uint16_t address) {
-        if (at.cycle >= horizon)
+    // read waits while BA is low, a write goes on. Unchecked, where the whole
+    // instruction falls before the horizon, neither looks at BA or at the
+    // line's end.
+    template <bool checked> std::uint8_t read(std::uint16_t address) {
+        if (checked && at.cycle >= horizon)
             catch_up(address);
         const std::uint8_t value = memory[address];
         record(address, value, 'R');
@@ -118,8 +121,8 @@ template <bool logged> struct core {
         return value;
     }
 
-    void write(std::uint16_t address, std::uint8_t value) {
-        if (at.cycle > line_cycles)
+    template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
+        if (checked && at.cycle > line_cycles)
             next_line();
         memory[address] = value;
         runnable[address] = 1;
@@ -135,12 +138,12 @@ template <bool logged> struct core {
     }
 };
 
-template <class C> std::uint8_t bus_read(C &m, std::uint16_t address) {
-    return m.read(address);
+template <bool checked, class C> std::uint8_t bus_read(C &m, std::uint16_t address) {
+    return m.template read<checked>(address);
 }
 
-template <class C> void bus_write(C &m, std::uint16_t address, std::uint8_t value) {
-    m.write(address, value);
+template <bool checked, class C> void bus_write(C &m, std::uint16_t address, std::uint8_t value) {
+    m.template write<checked>(address, value);
 }
 
 std::uint16_t word(std::uint8_t low, std::uint8_t high) {
@@ -466,48 +469,49 @@ struct effective {
 // The address cycles of the mode, with their dummy reads. An indexed read
 // reads the unfixed address only when the index crosses a page; a write or
 // a read-modify-write always does.
-template <class C> effective address_of(C &m, address_mode mode, bool always_fixes) {
+template <bool checked, class C> effective address_of(C &m, address_mode mode, bool always_fixes) {
     registers &r = m.r;
     auto indexed = [&](std::uint16_t base, std::uint8_t index) {
         const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
         const bool crossed = (fixed ^ base) & 0xff00;
         if (crossed || always_fixes) { // the read before an indexed write
             m.stalled = false;
-            bus_read(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
+            bus_read<checked>(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
         }
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
     };
     switch (mode) {
     case address_mode::zp:
-        return {bus_read(m, r.pc++), 0, false};
+        return {bus_read<checked>(m, r.pc++), 0, false};
     case address_mode::zpx:
     case address_mode::zpy: {
-        const std::uint8_t base = bus_read(m, r.pc++);
-        bus_read(m, base);
+        const std::uint8_t base = bus_read<checked>(m, r.pc++);
+        bus_read<checked>(m, base);
         return {static_cast<std::uint8_t>(base + (mode == address_mode::zpx ? r.x : r.y)), 0,
                 false};
     }
     case address_mode::abs: {
-        const std::uint8_t low = bus_read(m, r.pc++);
-        return {word(low, bus_read(m, r.pc++)), 0, false};
+        const std::uint8_t low = bus_read<checked>(m, r.pc++);
+        return {word(low, bus_read<checked>(m, r.pc++)), 0, false};
     }
     case address_mode::abx:
     case address_mode::aby: {
-        const std::uint8_t low = bus_read(m, r.pc++);
-        const std::uint16_t base = word(low, bus_read(m, r.pc++));
+        const std::uint8_t low = bus_read<checked>(m, r.pc++);
+        const std::uint16_t base = word(low, bus_read<checked>(m, r.pc++));
         return indexed(base, mode == address_mode::abx ? r.x : r.y);
     }
     case address_mode::izx: {
-        const std::uint8_t pointer = bus_read(m, r.pc++);
-        bus_read(m, pointer);
+        const std::uint8_t pointer = bus_read<checked>(m, r.pc++);
+        bus_read<checked>(m, pointer);
         const std::uint8_t at = static_cast<std::uint8_t>(pointer + r.x);
-        const std::uint8_t low = bus_read(m, at);
-        return {word(low, bus_read(m, static_cast<std::uint8_t>(at + 1))), 0, false};
+        const std::uint8_t low = bus_read<checked>(m, at);
+        return {word(low, bus_read<checked>(m, static_cast<std::uint8_t>(at + 1))), 0, false};
     }
     default: { // izy
-        const std::uint8_t pointer = bus_read(m, r.pc++);
-        const std::uint8_t low = bus_read(m, pointer);
-        const std::uint16_t base = word(low, bus_read(m, static_cast<std::uint8_t>(pointer + 1)));
+        const std::uint8_t pointer = bus_read<checked>(m, r.pc++);
+        const std::uint8_t low = bus_read<checked>(m, pointer);
+        const std::uint16_t base =
+            word(low, bus_read<checked>(m, static_cast<std::uint8_t>(pointer + 1)));
         return indexed(base, r.y);
     }
     }
@@ -554,14 +558,14 @@ std::uint16_t stack(const registers &r) {
     return static_cast<std::uint16_t>(0x100 | r.s);
 }
 
-template <class C> void push(C &m, std::uint8_t v) {
-    bus_write(m, stack(m.r), v);
+template <bool checked, class C> void push(C &m, std::uint8_t v) {
+    bus_write<checked>(m, stack(m.r), v);
     --m.r.s;
 }
 
-template <class C> std::uint8_t pull(C &m) {
+template <bool checked, class C> std::uint8_t pull(C &m) {
     ++m.r.s;
-    return bus_read(m, stack(m.r));
+    return bus_read<checked>(m, stack(m.r));
 }
 
 std::uint8_t status_pulled(std::uint8_t v) {
@@ -569,50 +573,51 @@ std::uint8_t status_pulled(std::uint8_t v) {
 }
 
 // Runs the instruction whose opcode, at PC, decodes as o.
-template <class C> step_result execute(C &m, const decoded &o) {
+template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     registers &r = m.r;
     const std::uint16_t at = r.pc;
-    const std::uint8_t byte = bus_read(m, r.pc++);
+    bus_read<checked>(m, r.pc++); // the opcode, which o decodes
     const mnemonic_id mn = o.mnemonic;
-    step_result result = {at, byte, false, false};
+    step_end result = step_end::none;
     switch (o.kind) {
     case op_kind::read:
         if (o.mode == address_mode::imm)
-            use(r, mn, bus_read(m, r.pc++));
+            use(r, mn, bus_read<checked>(m, r.pc++));
         else if (o.mode == address_mode::imp) // NOP
-            bus_read(m, r.pc);
+            bus_read<checked>(m, r.pc);
         else
-            use(r, mn, bus_read(m, address_of(m, o.mode, false).address));
+            use(r, mn, bus_read<checked>(m, address_of<checked>(m, o.mode, false).address));
         break;
     case op_kind::write: {
-        effective e = address_of(m, o.mode, true);
+        effective e = address_of<checked>(m, o.mode, true);
         const std::uint8_t v = stored(m, mn, e);
-        bus_write(m, e.address, v);
+        bus_write<checked>(m, e.address, v);
         break;
     }
     case op_kind::modify:
         if (o.mode == address_mode::acc) {
-            bus_read(m, r.pc);
+            bus_read<checked>(m, r.pc);
             r.a = modify(r, mn, r.a);
         } else {
-            const std::uint16_t a = address_of(m, o.mode, true).address;
-            const std::uint8_t v = bus_read(m, a);
-            bus_write(m, a, v); // the old value first, as the NMOS chip writes it
-            bus_write(m, a, modify(r, mn, v));
+            const std::uint16_t a = address_of<checked>(m, o.mode, true).address;
+            const std::uint8_t v = bus_read<checked>(m, a);
+            bus_write<checked>(m, a, v); // the old value first, as the NMOS chip writes it
+            bus_write<checked>(m, a, modify(r, mn, v));
         }
         break;
     case op_kind::implied:
-        bus_read(m, r.pc);
+        bus_read<checked>(m, r.pc);
         implied(r, mn);
         break;
     case op_kind::push:
-        bus_read(m, r.pc);
-        push(m, mn == mnemonic_id::PHA ? r.a : static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+        bus_read<checked>(m, r.pc);
+        push<checked>(m, mn == mnemonic_id::PHA ? r.a
+                                                : static_cast<std::uint8_t>(r.p | flag_b | flag_u));
         break;
     case op_kind::pull: {
-        bus_read(m, r.pc);
-        bus_read(m, stack(r));
-        const std::uint8_t v = pull(m);
+        bus_read<checked>(m, r.pc);
+        bus_read<checked>(m, stack(r));
+        const std::uint8_t v = pull<checked>(m);
         if (mn == mnemonic_id::PLA)
             r.a = nz(r, v);
         else
@@ -620,58 +625,62 @@ template <class C> step_result execute(C &m, const decoded &o) {
         break;
     }
     case op_kind::call: {
-        const std::uint8_t low = bus_read(m, r.pc++);
-        bus_read(m, stack(r));
-        push(m, static_cast<std::uint8_t>(r.pc >> 8));
-        push(m, static_cast<std::uint8_t>(r.pc));
-        r.pc = word(low, bus_read(m, r.pc));
+        const std::uint8_t low = bus_read<checked>(m, r.pc++);
+        bus_read<checked>(m, stack(r));
+        push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
+        push<checked>(m, static_cast<std::uint8_t>(r.pc));
+        r.pc = word(low, bus_read<checked>(m, r.pc));
         break;
     }
     case op_kind::ret: {
-        result.returned = r.s == m.s_at_start;
-        bus_read(m, r.pc);
-        bus_read(m, stack(r));
+        if (r.s == m.s_at_start)
+            result = step_end::returned;
+        bus_read<checked>(m, r.pc);
+        bus_read<checked>(m, stack(r));
         if (mn == mnemonic_id::RTI)
-            r.p = status_pulled(pull(m));
-        const std::uint8_t low = pull(m);
-        r.pc = word(low, pull(m));
+            r.p = status_pulled(pull<checked>(m));
+        const std::uint8_t low = pull<checked>(m);
+        r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
-            bus_read(m, r.pc++);
+            bus_read<checked>(m, r.pc++);
         break;
     }
     case op_kind::interrupt: { // BRK
-        bus_read(m, r.pc++);
-        push(m, static_cast<std::uint8_t>(r.pc >> 8));
-        push(m, static_cast<std::uint8_t>(r.pc));
-        push(m, static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+        bus_read<checked>(m, r.pc++);
+        push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
+        push<checked>(m, static_cast<std::uint8_t>(r.pc));
+        push<checked>(m, static_cast<std::uint8_t>(r.p | flag_b | flag_u));
         set_flag(r, flag_i, true);
-        const std::uint8_t low = bus_read(m, 0xfffe);
-        r.pc = word(low, bus_read(m, 0xffff));
+        const std::uint8_t low = bus_read<checked>(m, 0xfffe);
+        r.pc = word(low, bus_read<checked>(m, 0xffff));
         break;
     }
     case op_kind::jump: {
-        const std::uint8_t low = bus_read(m, r.pc++);
-        const std::uint16_t target = word(low, bus_read(m, r.pc++));
+        const std::uint8_t low = bus_read<checked>(m, r.pc++);
+        const std::uint16_t target = word(low, bus_read<checked>(m, r.pc++));
         if (o.mode == address_mode::abs) {
             r.pc = target;
         } else { // the pointer's high byte comes from the same page
-            const std::uint8_t to_low = bus_read(m, target);
-            r.pc = word(to_low, bus_read(m, static_cast<std::uint16_t>((target & 0xff00) |
-                                                                       ((target + 1) & 0x00ff))));
+            const std::uint8_t to_low = bus_read<checked>(m, target);
+            r.pc = word(to_low,
+                        bus_read<checked>(m, static_cast<std::uint16_t>((target & 0xff00) |
+                                                                        ((target + 1) & 0x00ff))));
         }
-        result.jumped_to_itself = r.pc == at;
+        if (r.pc == at)
+            result = step_end::trapped;
         break;
     }
     case op_kind::branch: {
-        const std::int8_t offset = static_cast<std::int8_t>(bus_read(m, r.pc++));
+        const std::int8_t offset = static_cast<std::int8_t>(bus_read<checked>(m, r.pc++));
         if (!branch_taken(r, mn))
             break;
-        bus_read(m, r.pc);
+        bus_read<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
-            bus_read(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
+            bus_read<checked>(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
         r.pc = target;
-        result.jumped_to_itself = target == at;
+        if (target == at)
+            result = step_end::trapped;
         break;
     }
     case op_kind::jam:
@@ -693,15 +702,15 @@ machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> 
     return m;
 }
 
-step_result step(machine &m) {
+step_end step(machine &m) {
     if (m.bus) {
         core<true> c(m);
-        const step_result done = execute(c, c.decode[c.memory[c.r.pc]]);
+        const step_end done = execute<true>(c, c.decode[c.memory[c.r.pc]]);
         c.store(m);
         return done;
     }
     core<false> c(m);
-    const step_result done = execute(c, c.decode[c.memory[c.r.pc]]);
+    const step_end done = execute<true>(c, c.decode[c.memory[c.r.pc]]);
     c.store(m);
     return done;
 }
@@ -714,12 +723,22 @@ template <bool logged>
 stop_reason run_core(machine &m, const run_limits &limits, int start, step_visitor *each) {
     core<logged> c(m);
     c.s_at_start = c.r.s;
-    // The position, line times its cycles plus cycle, at which the limits end
-    // the run; no limit of steps is one that is never reached.
+    // The position, line times its cycles plus cycle, at which the cycle
+    // limit ends the run.
     const long long last_position = limits.cycles + start;
-    // No earlier line reaches it, even with a cycle a few past the line's end.
-    const long long last_line = last_position / c.line_cycles - 2;
-    long long steps_left = limits.steps > 0 ? limits.steps : -1;
+    // The limits are looked at after a stretch of instructions too short to
+    // reach either of them before its end: no instruction takes longer than
+    // its accesses, each after a wait for BA of at most a line.
+    const long long longest_instruction = max_accesses * (max_line_cycles + 1);
+    long long steps_done = 0;
+    auto stretch = [&] {
+        const long long cycles_left = last_position - (c.at.line * c.line_cycles + c.at.cycle);
+        long long n = cycles_left / longest_instruction;
+        if (limits.steps > 0)
+            n = std::min(n, limits.steps - steps_done);
+        return std::max<long long>(n, 1);
+    };
+    long long stretch_length = stretch(), stretch_left = stretch_length;
     auto end = [&](stop_kind kind, std::uint16_t at, long long limit) {
         c.store(m);
         return stop_reason{kind, at, limit};
@@ -733,24 +752,31 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
-            logged ? c.where() : c.at, {byte, 0, 0},
-                 { }
+            logged ? c.where() : c.at, pc, {byte, 0, 0}
         };
         if (logged) {
             st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
             st.bytes[2] = c.memory[static_cast<std::uint16_t>(pc + 2)];
         }
-        st.done = execute(c, o);
+        // Where even the longest instruction ends before the horizon, its
+        // accesses need not look at BA or the line's end.
+        const step_end done =
+            c.at.cycle + max_accesses <= c.horizon ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each) {
             c.store(m);
             (*each)(m, st);
         }
-        if (--steps_left == 0)
-            return end(stop_kind::steps, pc, limits.steps);
-        if (c.at.line >= last_line && c.at.line * c.line_cycles + c.at.cycle >= last_position)
-            return end(stop_kind::cycles, pc, limits.cycles);
-        if (st.done.returned || st.done.jumped_to_itself)
-            return end(st.done.returned ? stop_kind::returned : stop_kind::trapped, pc, 0);
+        if (--stretch_left == 0) {
+            steps_done += stretch_length;
+            if (steps_done == limits.steps)
+                return end(stop_kind::steps, pc, limits.steps);
+            if (c.at.line * c.line_cycles + c.at.cycle >= last_position)
+                return end(stop_kind::cycles, pc, limits.cycles);
+            stretch_length = stretch_left = stretch();
+        }
+        if (done != step_end::none)
+            return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped, pc,
+                       0);
     }
 }
 

@@ -49,16 +49,12 @@ struct machine {
 machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
                     const registers &r, const code_lines &lines, int start);
 
-// What one step did.
-struct step_result {
-    std::uint16_t pc; // of the instruction
-    std::uint8_t opcode;
-    bool jumped_to_itself; // a JMP or a taken branch whose target is its own address
-    bool returned;         // an RTS or RTI while S was what it was at the start of a run
-};
+// How a step ends a run, if it does: an RTS or RTI while S was what it was
+// at the start of a run, or a JMP or taken branch to its own address.
+enum class step_end : unsigned char { none, returned, trapped };
 
 // Runs the instruction at PC, which must be runnable and no JAM. Each of
 // its bus accesses goes through the one read and the one write, where the
 // VIC's registers will come in: while BA is low a read waits, as RDY stops
 // only reads; a write goes on.
-step_result step(machine &m);
+step_end step(machine &m);

@@ -38,8 +38,8 @@ inline long long cycles_since(const machine &m, int start) {
 // What one instruction of a run did, for whoever lists it.
 struct run_step {
     machine_cycle first;   // where it started
+    std::uint16_t pc;      // its address
     std::uint8_t bytes[3]; // its opcode and the two after it, as they were; where the bus is kept
-    step_result done;
 };
 
 // Whoever lists a run: called after each instruction, with the machine as

@@ -25,10 +25,10 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
         add_decimal(line, fields[f], widths[f]);
         add(line, "  ");
     }
-    add_hex(line, st.done.pc, 4);
+    add_hex(line, st.pc, 4);
     add(line, "  ");
     char code[max_disassembly + 1];
-    const int length = disassemble(st.done.pc, st.bytes, code);
+    const int length = disassemble(st.pc, st.bytes, code);
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
