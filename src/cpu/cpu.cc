@@ -33,11 +33,41 @@ const decoding &decodings() {
     return table;
 }
 
+// The registers as a step keeps them: N and Z not in p but as the values
+// they were last set from, so that most instructions set them with a store.
+struct live_registers {
+    std::uint8_t a, x, y, s, p; // p's N and Z stale
+    std::uint16_t pc;
+    std::uint8_t n; // N is its bit 7
+    std::uint8_t z; // Z is whether it is 0
+};
+
+live_registers live(const registers &r) {
+    return {r.a, r.x, r.y, r.s, r.p, r.pc, r.p, static_cast<std::uint8_t>(!(r.p & flag_z))};
+}
+
+// p with N and Z in place.
+std::uint8_t status(const live_registers &r) {
+    return static_cast<std::uint8_t>((r.p & ~(flag_n | flag_z)) | (r.n & flag_n) |
+                                     (r.z == 0 ? flag_z : 0));
+}
+
+registers stored_registers(const live_registers &r) {
+    return {r.a, r.x, r.y, r.s, status(r), r.pc};
+}
+
+// Sets p, N and Z included, as PLP and RTI pull it.
+void set_status(live_registers &r, std::uint8_t p) {
+    r.p = p;
+    r.n = p;
+    r.z = !(p & flag_z);
+}
+
 // What a step works on: the machine's state where the compiler can keep it
 // in registers for the length of a run. Logged, each cycle also goes to the
 // bus the machine keeps.
 template <bool logged> struct core {
-    registers r;
+    live_registers r;
     std::uint8_t *memory;
     std::uint8_t *runnable;
     const code_lines *lines;
@@ -53,12 +83,12 @@ template <bool logged> struct core {
     int s_at_start; // of the run; none, outside the bytes, for a step alone
 
     explicit core(machine &m)
-        : r(m.r), memory(m.memory.data()), runnable(m.runnable.data()), lines(m.lines),
+        : r(live(m.r)), memory(m.memory.data()), runnable(m.runnable.data()), lines(m.lines),
           line_cycles(m.lines->cycles), at(m.at), lost(m.lost), stalled(m.stalled), low(m.low),
           wait(m.wait), horizon(0), bus(m.bus), decode(decodings().of), s_at_start(0x100) {}
 
     void store(machine &m) {
-        m.r = r;
+        m.r = stored_registers(r);
         m.at = where();
         m.lost = lost;
         m.stalled = stalled;
@@ -150,27 +180,13 @@ std::uint16_t word(std::uint8_t low, std::uint8_t high) {
     return static_cast<std::uint16_t>(low | high << 8);
 }
 
-void set_flag(registers &r, std::uint8_t flag, bool on) {
+void set_flag(live_registers &r, std::uint8_t flag, bool on) {
     r.p = static_cast<std::uint8_t>(on ? r.p | flag : r.p & ~flag);
 }
 
-// N and Z of each value, made once.
-struct nz_flags {
-    std::uint8_t of[256];
-};
-
-const nz_flags &nz_table() {
-    static const nz_flags table = [] {
-        nz_flags t = {};
-        for (int v = 0; v < 256; ++v)
-            t.of[v] = static_cast<std::uint8_t>((v & flag_n) | (v == 0 ? flag_z : 0));
-        return t;
-    }();
-    return table;
-}
-
-std::uint8_t nz(registers &r, std::uint8_t v) {
-    r.p = static_cast<std::uint8_t>((r.p & ~(flag_n | flag_z)) | nz_table().of[v]);
+// Sets N and Z from the value, and gives it back.
+std::uint8_t nz(live_registers &r, std::uint8_t v) {
+    r.n = r.z = v;
     return v;
 }
 
@@ -179,7 +195,7 @@ std::uint8_t nz(registers &r, std::uint8_t v) {
 // ADC and SBC as the NMOS chip makes them, decimal mode included: there N
 // and V come from the sum before its upper digit is corrected, Z from the
 // binary sum, and SBC's flags all from the binary difference.
-void adc(registers &r, std::uint8_t v) {
+void adc(live_registers &r, std::uint8_t v) {
     const unsigned c = r.p & flag_c;
     const unsigned binary = r.a + v + c;
     if (!(r.p & flag_d)) {
@@ -192,8 +208,8 @@ void adc(registers &r, std::uint8_t v) {
     if (low > 9)
         low += 6;
     unsigned sum = (low & 0x0f) + (r.a & 0xf0) + (v & 0xf0) + (low > 0x0f ? 0x10 : 0);
-    set_flag(r, flag_z, (binary & 0xff) == 0);
-    set_flag(r, flag_n, sum & 0x80);
+    r.z = static_cast<std::uint8_t>(binary);
+    r.n = static_cast<std::uint8_t>(sum);
     set_flag(r, flag_v, ~(r.a ^ v) & (r.a ^ sum) & 0x80);
     if ((sum & 0x1f0) > 0x90)
         sum += 0x60;
@@ -201,7 +217,7 @@ void adc(registers &r, std::uint8_t v) {
     r.a = static_cast<std::uint8_t>(sum);
 }
 
-void sbc(registers &r, std::uint8_t v) {
+void sbc(live_registers &r, std::uint8_t v) {
     const unsigned borrow = ~r.p & flag_c;
     const unsigned binary = r.a - v - borrow;
     set_flag(r, flag_c, binary < 0x100);
@@ -219,18 +235,18 @@ void sbc(registers &r, std::uint8_t v) {
     r.a = static_cast<std::uint8_t>(result);
 }
 
-void compare(registers &r, std::uint8_t reg, std::uint8_t v) {
+void compare(live_registers &r, std::uint8_t reg, std::uint8_t v) {
     set_flag(r, flag_c, reg >= v);
     nz(r, static_cast<std::uint8_t>(reg - v));
 }
 
-std::uint8_t shift_left(registers &r, std::uint8_t v, bool rotate) {
+std::uint8_t shift_left(live_registers &r, std::uint8_t v, bool rotate) {
     const bool c = r.p & flag_c;
     set_flag(r, flag_c, v & 0x80);
     return nz(r, static_cast<std::uint8_t>(v << 1 | (rotate && c)));
 }
 
-std::uint8_t shift_right(registers &r, std::uint8_t v, bool rotate) {
+std::uint8_t shift_right(live_registers &r, std::uint8_t v, bool rotate) {
     const bool c = r.p & flag_c;
     set_flag(r, flag_c, v & 0x01);
     return nz(r, static_cast<std::uint8_t>(v >> 1 | (rotate && c ? 0x80 : 0)));
@@ -238,7 +254,7 @@ std::uint8_t shift_right(registers &r, std::uint8_t v, bool rotate) {
 
 // ARR: AND, then ROR with flags of their own; in decimal mode the result is
 // corrected digit by digit, as the NMOS chip does.
-void arr(registers &r, std::uint8_t v) {
+void arr(live_registers &r, std::uint8_t v) {
     const std::uint8_t t = r.a & v;
     const std::uint8_t c = (r.p & flag_c) ? 0x80 : 0;
     std::uint8_t result = static_cast<std::uint8_t>(t >> 1 | c);
@@ -260,7 +276,7 @@ void arr(registers &r, std::uint8_t v) {
 }
 
 // What the mnemonics that read their operand do with it.
-void use(registers &r, mnemonic_id m, std::uint8_t v) {
+void use(live_registers &r, mnemonic_id m, std::uint8_t v) {
     using M = mnemonic_id;
     switch (m) {
     case M::LDA:
@@ -303,8 +319,9 @@ void use(registers &r, mnemonic_id m, std::uint8_t v) {
         compare(r, r.y, v);
         break;
     case M::BIT:
-        set_flag(r, flag_z, (r.a & v) == 0);
-        r.p = static_cast<std::uint8_t>((r.p & 0x3f) | (v & 0xc0));
+        r.z = r.a & v;
+        r.n = v;
+        set_flag(r, flag_v, v & flag_v);
         break;
     case M::ANC:
         r.a = nz(r, r.a & v);
@@ -335,7 +352,7 @@ void use(registers &r, mnemonic_id m, std::uint8_t v) {
 
 // What a read-modify-write makes of the byte it read, and the undocumented
 // ones' second operation on the result.
-std::uint8_t modify(registers &r, mnemonic_id m, std::uint8_t v) {
+std::uint8_t modify(live_registers &r, mnemonic_id m, std::uint8_t v) {
     using M = mnemonic_id;
     switch (m) {
     case M::ASL:
@@ -377,7 +394,7 @@ std::uint8_t modify(registers &r, mnemonic_id m, std::uint8_t v) {
     }
 }
 
-void implied(registers &r, mnemonic_id m) {
+void implied(live_registers &r, mnemonic_id m) {
     using M = mnemonic_id;
     switch (m) {
     case M::CLC:
@@ -434,13 +451,13 @@ void implied(registers &r, mnemonic_id m) {
     }
 }
 
-bool branch_taken(const registers &r, mnemonic_id m) {
+bool branch_taken(const live_registers &r, mnemonic_id m) {
     using M = mnemonic_id;
     switch (m) {
     case M::BPL:
-        return !(r.p & flag_n);
+        return !(r.n & flag_n);
     case M::BMI:
-        return r.p & flag_n;
+        return r.n & flag_n;
     case M::BVC:
         return !(r.p & flag_v);
     case M::BVS:
@@ -450,9 +467,9 @@ bool branch_taken(const registers &r, mnemonic_id m) {
     case M::BCS:
         return r.p & flag_c;
     case M::BNE:
-        return !(r.p & flag_z);
+        return r.z != 0;
     default:
-        return r.p & flag_z; // BEQ
+        return r.z == 0; // BEQ
     }
 }
 
@@ -470,7 +487,7 @@ struct effective {
 // reads the unfixed address only when the index crosses a page; a write or
 // a read-modify-write always does.
 template <bool checked, class C> effective address_of(C &m, address_mode mode, bool always_fixes) {
-    registers &r = m.r;
+    live_registers &r = m.r;
     auto indexed = [&](std::uint16_t base, std::uint8_t index) {
         const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
         const bool crossed = (fixed ^ base) & 0xff00;
@@ -521,7 +538,7 @@ template <bool checked, class C> effective address_of(C &m, address_mode mode, b
 // the base address's high byte plus one, unless BA held back the read just
 // before the write; across a page that value is the high byte of the address.
 template <class C> std::uint8_t stored(C &m, mnemonic_id mn, effective &e) {
-    registers &r = m.r;
+    live_registers &r = m.r;
     using M = mnemonic_id;
     std::uint8_t v = 0;
     switch (mn) {
@@ -554,7 +571,7 @@ template <class C> std::uint8_t stored(C &m, mnemonic_id mn, effective &e) {
     return v;
 }
 
-std::uint16_t stack(const registers &r) {
+std::uint16_t stack(const live_registers &r) {
     return static_cast<std::uint16_t>(0x100 | r.s);
 }
 
@@ -574,7 +591,7 @@ std::uint8_t status_pulled(std::uint8_t v) {
 
 // Runs the instruction whose opcode, at PC, decodes as o.
 template <bool checked, class C> step_end execute(C &m, const decoded &o) {
-    registers &r = m.r;
+    live_registers &r = m.r;
     const std::uint16_t at = r.pc;
     bus_read<checked>(m, r.pc++); // the opcode, which o decodes
     const mnemonic_id mn = o.mnemonic;
@@ -612,7 +629,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     case op_kind::push:
         bus_read<checked>(m, r.pc);
         push<checked>(m, mn == mnemonic_id::PHA ? r.a
-                                                : static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+                                                : static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
         break;
     case op_kind::pull: {
         bus_read<checked>(m, r.pc);
@@ -621,7 +638,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         if (mn == mnemonic_id::PLA)
             r.a = nz(r, v);
         else
-            r.p = status_pulled(v);
+            set_status(r, status_pulled(v));
         break;
     }
     case op_kind::call: {
@@ -638,7 +655,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc);
         bus_read<checked>(m, stack(r));
         if (mn == mnemonic_id::RTI)
-            r.p = status_pulled(pull<checked>(m));
+            set_status(r, status_pulled(pull<checked>(m)));
         const std::uint8_t low = pull<checked>(m);
         r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
@@ -649,7 +666,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc++);
         push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
         push<checked>(m, static_cast<std::uint8_t>(r.pc));
-        push<checked>(m, static_cast<std::uint8_t>(r.p | flag_b | flag_u));
+        push<checked>(m, static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
         set_flag(r, flag_i, true);
         const std::uint8_t low = bus_read<checked>(m, 0xfffe);
         r.pc = word(low, bus_read<checked>(m, 0xffff));
