@@ -181,7 +181,7 @@ std::uint16_t word(std::uint8_t low, std::uint8_t high) {
 }
 
 void set_flag(live_registers &r, std::uint8_t flag, bool on) {
-    r.p = static_cast<std::uint8_t>(on ? r.p | flag : r.p & ~flag);
+    r.p = static_cast<std::uint8_t>((r.p & ~flag) | (on ? flag : 0));
 }
 
 // Sets N and Z from the value, and gives it back.
