@@ -158,7 +158,7 @@ code_outcome run(const command &c, const code_lines &lines, int start) {
     }
     if (!entry_of(c, code, labels, r.pc))
         return fault;
-    machine m = machine_for(std::move(code.p.memory), std::move(code.p.loaded), r, lines, start);
+    machine m = machine_for(code.p.memory, code.p.loaded, r, lines, start);
     bool written;
     if (c.code.sweep)
         written = print_run_sweep(stdout, m, limits);

@@ -145,7 +145,8 @@ single_step run_single_step(const json &t) {
     out.registers = listing.substr(row + 52, 14);
     machine after = m;
     run_machine(after, one, 1);
-    out.memory = after.memory;
+    for (std::uint16_t c : after.cells)
+        out.memory.push_back(static_cast<std::uint8_t>(c));
     return out;
 }
 
@@ -338,7 +339,7 @@ TEST(Cpu, StoresTheUnstableOnesAsTheC64Does) {
         // badline's BA is low.
         machine m = machine_for(p.memory, p.loaded, {0x33, t.x, t.y, 0xff, 0x24, 0xc000}, lines, 9);
         step(m);
-        EXPECT_EQ(t.value, m.memory[t.address]) << t.code << ' ' << t.badline;
+        EXPECT_EQ(t.value, byte_at(m, t.address)) << t.code << ' ' << t.badline;
         if (std::string(t.code).rfind("tas", 0) == 0) {
             EXPECT_EQ(0x33 & t.x, m.r.s);
         }

@@ -68,8 +68,7 @@ void set_status(live_registers &r, std::uint8_t p) {
 // bus the machine keeps.
 template <bool logged> struct core {
     live_registers r;
-    std::uint8_t *memory;
-    std::uint8_t *runnable;
+    std::uint16_t *cells;
     const code_lines *lines;
     int line_cycles;
     machine_cycle at;
@@ -83,9 +82,9 @@ template <bool logged> struct core {
     int s_at_start; // of the run; none, outside the bytes, for a step alone
 
     explicit core(machine &m)
-        : r(live(m.r)), memory(m.memory.data()), runnable(m.runnable.data()), lines(m.lines),
-          line_cycles(m.lines->cycles), at(m.at), lost(m.lost), stalled(m.stalled), low(m.low),
-          wait(m.wait), horizon(0), bus(m.bus), decode(decodings().of), s_at_start(0x100) {}
+        : r(live(m.r)), cells(m.cells.data()), lines(m.lines), line_cycles(m.lines->cycles),
+          at(m.at), lost(m.lost), stalled(m.stalled), low(m.low), wait(m.wait), horizon(0),
+          bus(m.bus), decode(decodings().of), s_at_start(0x100) {}
 
     void store(machine &m) {
         m.r = stored_registers(r);
@@ -145,7 +144,7 @@ template <bool logged> struct core {
     template <bool checked> std::uint8_t read(std::uint16_t address) {
         if (checked && at.cycle >= horizon)
             catch_up(address);
-        const std::uint8_t value = memory[address];
+        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
         record(address, value, 'R');
         ++at.cycle;
         return value;
@@ -154,8 +153,7 @@ template <bool logged> struct core {
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
         if (checked && at.cycle > line_cycles)
             next_line();
-        memory[address] = value;
-        runnable[address] = 1;
+        cells[address] = value | runnable_bit;
         record(address, value, 'W');
         ++at.cycle;
     }
@@ -628,8 +626,9 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         break;
     case op_kind::push:
         bus_read<checked>(m, r.pc);
-        push<checked>(m, mn == mnemonic_id::PHA ? r.a
-                                                : static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
+        push<checked>(m, mn == mnemonic_id::PHA
+                             ? r.a
+                             : static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
         break;
     case op_kind::pull: {
         bus_read<checked>(m, r.pc);
@@ -708,13 +707,24 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
 
 } // namespace
 
-machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
-                    const registers &r, const code_lines &lines, int start) {
+machine machine_for(const std::vector<std::uint8_t> &memory,
+                    const std::vector<std::uint8_t> &loaded, const registers &r,
+                    const code_lines &lines, int start) {
     machine m = {
-        r,     std::move(memory), std::move(loaded), &lines, {0, start},
-                0,
-        false, lines.ba_low[0],   lines.wait[0],     nullptr
+        r,
+        std::vector<std::uint16_t>(0x10000),
+        &lines,
+        {0, start},
+        0,
+        false,
+        lines.ba_low[0],
+        lines.wait[0],
+        nullptr
     };
+    std::uint16_t *cell = m.cells.data();
+    const std::uint8_t *byte = memory.data(), *code = loaded.data();
+    for (std::size_t a = 0; a < 0x10000; ++a) // loaded is 0 or 1
+        cell[a] = static_cast<std::uint16_t>(byte[a] | code[a] << 8);
     m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
     return m;
 }
@@ -722,12 +732,12 @@ machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> 
 step_end step(machine &m) {
     if (m.bus) {
         core<true> c(m);
-        const step_end done = execute<true>(c, c.decode[c.memory[c.r.pc]]);
+        const step_end done = execute<true>(c, c.decode[c.cells[c.r.pc] & 0xff]);
         c.store(m);
         return done;
     }
     core<false> c(m);
-    const step_end done = execute<true>(c, c.decode[c.memory[c.r.pc]]);
+    const step_end done = execute<true>(c, c.decode[c.cells[c.r.pc] & 0xff]);
     c.store(m);
     return done;
 }
@@ -762,9 +772,10 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
     };
     for (;;) {
         const std::uint16_t pc = c.r.pc;
-        if (!c.runnable[pc])
+        const std::uint16_t cell = c.cells[pc];
+        if (!(cell & runnable_bit))
             return end(stop_kind::ended, pc, 0);
-        const std::uint8_t byte = c.memory[pc];
+        const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
@@ -772,8 +783,8 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
             logged ? c.where() : c.at, pc, {byte, 0, 0}
         };
         if (logged) {
-            st.bytes[1] = c.memory[static_cast<std::uint16_t>(pc + 1)];
-            st.bytes[2] = c.memory[static_cast<std::uint16_t>(pc + 2)];
+            st.bytes[1] = static_cast<std::uint8_t>(c.cells[static_cast<std::uint16_t>(pc + 1)]);
+            st.bytes[2] = static_cast<std::uint8_t>(c.cells[static_cast<std::uint16_t>(pc + 2)]);
         }
         // Where even the longest instruction ends before the horizon, its
         // accesses need not look at BA or the line's end.

@@ -28,10 +28,10 @@ struct bus_cycle {
 
 struct machine {
     registers r;
-    std::vector<std::uint8_t> memory; // 64 KiB
-    // Where an instruction may start: the bytes the code put there and the
-    // bytes the run has written.
-    std::vector<std::uint8_t> runnable; // 0 or 1
+    // The 64 KiB, a cell an address: its byte, and runnable_bit where an
+    // instruction may start (the bytes the code put there and the bytes the
+    // run has written), so that a step has both with one look.
+    std::vector<std::uint16_t> cells;
     const code_lines *lines;
     machine_cycle at; // the cycle of the next access
     long long lost;   // the cycles reads waited for BA
@@ -44,10 +44,17 @@ struct machine {
     std::vector<bus_cycle> *bus;
 };
 
+constexpr std::uint16_t runnable_bit = 0x100;
+
+inline std::uint8_t byte_at(const machine &m, std::uint16_t address) {
+    return static_cast<std::uint8_t>(m.cells[address]);
+}
+
 // The start of a run: memory as the code leaves it, the registers given, and
 // cycle start of line 0.
-machine machine_for(std::vector<std::uint8_t> memory, std::vector<std::uint8_t> loaded,
-                    const registers &r, const code_lines &lines, int start);
+machine machine_for(const std::vector<std::uint8_t> &memory,
+                    const std::vector<std::uint8_t> &loaded, const registers &r,
+                    const code_lines &lines, int start);
 
 // How a step ends a run, if it does: an RTS or RTI while S was what it was
 // at the start of a run, or a JMP or taken branch to its own address.
