@@ -166,10 +166,10 @@ SOURCE
     tr=$(ratio "$tb" "$ts")
     printf 'A run of %d cycles: busgraf %s s, sim65 %s s, ratio %s (target 1.0: %s)\n' \
         "$cycles" "$tb" "$ts" "$tr" "$(verdict "$tr" 1.0)"
-    ib=$(instructions "$bin" --prg "$work/run.prg" --total --cycles 1000000)
-    is=$(instructions sim65 -x 1000000 "$work/run.sim")
-    printf '  instructions a cycle over 1,000,000 cycles: busgraf %s, sim65 %s (target 15: %s)\n' \
-        "$(ratio "$ib" 1000000)" "$(ratio "$is" 1000000)" "$(verdict "$(ratio "$ib" 1000000)" 15)"
+    ib=$(instructions "$bin" --prg "$work/run.prg" --total --cycles $cycles)
+    is=$(instructions sim65 -x $cycles "$work/run.sim")
+    printf '  host instructions an emulated cycle: busgraf %s, sim65 %s (target 15: %s)\n' \
+        "$(ratio "$ib" $cycles)" "$(ratio "$is" $cycles)" "$(verdict "$(ratio "$ib" $cycles)" 15)"
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi

@@ -756,7 +756,8 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
     // The limits are looked at after a stretch of instructions too short to
     // reach either of them before its end: no instruction takes longer than
     // its accesses, each after a wait for BA of at most a line.
-    const long long longest_instruction = max_accesses * (max_line_cycles + 1);
+    const long long longest_instruction =
+        static_cast<long long>(max_accesses) * (max_line_cycles + 1);
     long long steps_done = 0;
     auto stretch = [&] {
         const long long cycles_left = last_position - (c.at.line * c.line_cycles + c.at.cycle);
