@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/assembler.h"
+#include "assembler_tool.h"
 #include "cpu/trace.h"
 
 namespace {
@@ -144,25 +145,6 @@ TEST(Assembler, TimesTheUndocumentedOpcodes) {
 
 namespace {
 
-// Runs a command; false where it fails.
-bool ran(const std::string &command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool have(const char *tool) {
-    return ran(std::string("command -v ") + tool);
-}
-
-std::vector<unsigned char> file_bytes(const std::string &path) {
-    std::vector<unsigned char> bytes;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            bytes.push_back(static_cast<unsigned char>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 // The bytes busgraf puts in memory, from the first it loads to the last.
 std::vector<unsigned char> loaded_bytes(const program &p) {
     std::size_t first = 0, last = 0xffff;
@@ -174,23 +156,11 @@ std::vector<unsigned char> loaded_bytes(const program &p) {
                                       p.memory.begin() + static_cast<long>(last) + 1);
 }
 
-// The bytes a real assembler makes of the source, through its command
-// line; the command has {in} and {out} in it.
+// The bytes a real assembler makes of the source.
 std::vector<unsigned char> assembled_by(const std::string &command, const std::string &source) {
-    char folder[] = "/tmp/busgraf-asm-XXXXXX";
-    EXPECT_NE(nullptr, mkdtemp(folder));
-    const std::string in = std::string(folder) + "/in.s", out = std::string(folder) + "/out.bin";
-    if (std::FILE *f = std::fopen(in.c_str(), "wb")) {
-        std::fputs(source.c_str(), f);
-        std::fclose(f);
-    }
-    std::string c = command;
-    c.replace(c.find("{in}"), 4, in);
-    c.replace(c.find("{out}"), 5, out);
-    EXPECT_TRUE(ran(c)) << c;
-    std::vector<unsigned char> bytes = file_bytes(out);
-    ran("rm -rf " + std::string(folder));
-    return bytes;
+    const assembled_files files = run_assembler(command, source);
+    EXPECT_TRUE(files.ran) << command;
+    return std::vector<unsigned char>(files.out.begin(), files.out.end());
 }
 
 // Every opcode that the sources below use, documented or not, and data.
@@ -248,7 +218,7 @@ vector  jmp (irq)
 // The bytes of sources that 64tass and ACME also assemble, in each one's
 // own spelling of the directives.
 TEST(Assembler, WritesTheBytesOf64tass) {
-    if (!have("64tass"))
+    if (!have_tool("64tass"))
         GTEST_SKIP() << "64tass is not installed";
     const std::string source = std::string("* = $c000\n") + common_body +
                                " rol a\ntable .byte 1, 2, 'c'\n .word irq, $1234\n"
@@ -260,7 +230,7 @@ TEST(Assembler, WritesTheBytesOf64tass) {
 }
 
 TEST(Assembler, WritesTheBytesOfAcme) {
-    if (!have("acme"))
+    if (!have_tool("acme"))
         GTEST_SKIP() << "acme is not installed";
     const std::string source = std::string("* = $c000\n") + common_body +
                                "table !byte 1, 2, 'c'\n !word irq, $1234\n"
@@ -275,7 +245,7 @@ TEST(Assembler, WritesTheBytesOfAcme) {
 // A name defined further on that lies in page 0: 64tass makes passes until
 // it is zero page, as busgraf does (ACME keeps it absolute).
 TEST(Assembler, SettlesForwardReferencesAs64tassDoes) {
-    if (!have("64tass"))
+    if (!have_tool("64tass"))
         GTEST_SKIP() << "64tass is not installed";
     const std::string source = "* = $c000\n lda later\n sta later2,x\n jmp + \n+ rts\n"
                                "later = $fb\nlater2 = later + 1\n lda #<end\nend rts\n";

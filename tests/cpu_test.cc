@@ -9,6 +9,7 @@
 #include "args.h"
 #include "asm/assembler.h"
 #include "asm/prg.h"
+#include "assembler_tool.h"
 #include "cpu/cpu.h"
 #include "cpu/run.h"
 #include "cpu/trace.h"
@@ -348,20 +349,6 @@ TEST(Cpu, StoresTheUnstableOnesAsTheC64Does) {
 
 namespace {
 
-bool have_tool(const char *tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const std::string &path) {
-    std::string t;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            t += static_cast<char>(c);
-        std::fclose(f);
-    }
-    return t;
-}
-
 // The run listing of a machine from the entry named.
 std::string listing_from(const std::vector<std::uint8_t> &memory,
                          const std::vector<std::uint8_t> &loaded, std::uint16_t entry) {
@@ -393,25 +380,13 @@ irq     inc $d020
 // Assembles the source with the command, which has {in}, {prg} and
 // {labels} in it, and runs the program file it writes from its SYS and from
 // the label "irq": both as busgraf's own run of the source gives them.
-void check_program_file(const std::string &command, std::string source) {
-    char folder[] = "/tmp/busgraf-prg-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string in = std::string(folder) + "/in.s", out = std::string(folder) + "/out.prg",
-                      labels = std::string(folder) + "/out.lbl";
-    if (std::FILE *f = std::fopen(in.c_str(), "wb")) {
-        std::fputs(source.c_str(), f);
-        std::fclose(f);
-    }
-    std::string c = command;
-    c.replace(c.find("{in}"), 4, in);
-    c.replace(c.find("{prg}"), 5, out);
-    c.replace(c.find("{labels}"), 8, labels);
-    ASSERT_EQ(0, std::system((c + " >/dev/null 2>&1").c_str())) << c;
+void check_program_file(const std::string &command, const std::string &source) {
+    const assembled_files files = run_assembler(command, source);
+    ASSERT_TRUE(files.ran) << command;
     prg file;
     const char *reason = nullptr;
-    ASSERT_TRUE(read_prg(file_text(out), file, reason));
-    const auto names = read_labels(file_text(labels));
-    std::system(("rm -rf " + std::string(folder)).c_str());
+    ASSERT_TRUE(read_prg(files.out, file, reason));
+    const auto names = read_labels(files.labels);
     ASSERT_EQ(1u, names.count("irq"));
 
     program p;
@@ -429,7 +404,7 @@ void check_program_file(const std::string &command, std::string source) {
 TEST(ProgramFile, RunsAs64tassWritesIt) {
     if (!have_tool("64tass"))
         GTEST_SKIP() << "64tass is not installed";
-    check_program_file("64tass --m6502 -C -q -o {prg} --vice-labels -l {labels} {in}",
+    check_program_file("64tass --m6502 -C -q -o {out} --vice-labels -l {labels} {in}",
                        basic_program);
 }
 
@@ -441,5 +416,5 @@ TEST(ProgramFile, RunsAsAcmeWritesIt) {
         for (std::size_t at; (at = source.find(from)) != std::string::npos;)
             source.replace(at, 1, "!");
     }
-    check_program_file("acme --cpu 6510 -f cbm -o {prg} --vicelabels {labels} {in}", source);
+    check_program_file("acme --cpu 6510 -f cbm -o {out} --vicelabels {labels} {in}", source);
 }
