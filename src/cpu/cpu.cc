@@ -104,11 +104,16 @@ template <bool logged> struct core {
         horizon = lines->next_low[1][at.cycle];
     }
 
-    // Moves on n cycles, into the lines after as far as they reach.
-    void pass(int n) {
-        at.cycle += n;
+    // Past the line's last cycle, into the lines after as far as they reach.
+    void settle() {
         while (at.cycle > line_cycles)
             next_line();
+    }
+
+    // Moves on n cycles.
+    void pass(int n) {
+        at.cycle += n;
+        settle();
     }
 
     void record(std::uint16_t address, std::uint8_t value, char access) {
@@ -121,8 +126,7 @@ template <bool logged> struct core {
     // BA is low, each cycle on the bus where it is kept, and finds the next
     // horizon.
     void catch_up(std::uint16_t address) {
-        while (at.cycle > line_cycles)
-            next_line();
+        settle();
         if (low[at.cycle]) {
             stalled = true;
             const int n = wait[at.cycle];
@@ -160,8 +164,7 @@ template <bool logged> struct core {
 
     // The cycle of the next access as a line and a cycle in it.
     machine_cycle where() {
-        while (at.cycle > line_cycles)
-            next_line();
+        settle();
         return at;
     }
 };
@@ -760,7 +763,7 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
         static_cast<long long>(max_accesses) * (max_line_cycles + 1);
     long long steps_done = 0;
     auto stretch = [&] {
-        const long long cycles_left = last_position - (c.at.line * c.line_cycles + c.at.cycle);
+        const long long cycles_left = last_position - position(c.at, c.line_cycles);
         long long n = cycles_left / longest_instruction;
         if (limits.steps > 0)
             n = std::min(n, limits.steps - steps_done);
@@ -799,7 +802,7 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
             steps_done += stretch_length;
             if (steps_done == limits.steps)
                 return end(stop_kind::steps, pc, limits.steps);
-            if (c.at.line * c.line_cycles + c.at.cycle >= last_position)
+            if (position(c.at, c.line_cycles) >= last_position)
                 return end(stop_kind::cycles, pc, limits.cycles);
             stretch_length = stretch_left = stretch();
         }
@@ -808,10 +811,6 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
                        0);
     }
 }
-
-} // namespace
-
-namespace {
 
 // Flattened: with every step's reads and writes inline, the machine's state
 // stays in the host's registers, which a run of millions of cycles needs. A

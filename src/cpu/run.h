@@ -32,7 +32,7 @@ constexpr long long default_cycle_limit = 1000000;
 
 // The cycles a run has taken since it started at cycle start of line 0.
 inline long long cycles_since(const machine &m, int start) {
-    return m.at.line * m.lines->cycles + m.at.cycle - start;
+    return position(m.at, m.lines->cycles) - start;
 }
 
 // What one instruction of a run did, for whoever lists it.

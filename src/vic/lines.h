@@ -30,3 +30,8 @@ struct machine_cycle {
     long long line;
     int cycle; // 1 to N
 };
+
+// The cycle counted on from cycle 0 of line 0, for lines of n cycles.
+inline long long position(const machine_cycle &at, int n) {
+    return at.line * n + at.cycle;
+}
