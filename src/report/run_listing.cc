@@ -48,16 +48,8 @@ void put_totals(std::FILE *stream, const machine &m, int start) {
     put_total_line(stream, cycles_since(m, start), m.lost, m.at);
 }
 
-void put_stopped(std::FILE *stream, const stop_reason &why) {
-    std::fputs("stopped: ", stream);
-    print_stop_reason(stream, why);
-    std::fputc('\n', stream);
-}
-
-} // namespace
-
-void print_stop_reason(std::FILE *stream, const stop_reason &why) {
-    line_buffer line = line_for(stream);
+// The reason a run stopped.
+void add_stop_reason(line_buffer &line, const stop_reason &why) {
     switch (why.kind) {
     case stop_kind::ended:
         add(line, "the code ended at $");
@@ -75,18 +67,25 @@ void print_stop_reason(std::FILE *stream, const stop_reason &why) {
         add(line, "after ");
         add_decimal(line, why.limit, 1);
         add(line, why.limit == 1 ? " instruction" : " instructions");
-        flush(line);
         return;
     case stop_kind::cycles:
         add(line, "the limit of ");
         add_decimal(line, why.limit, 1);
         add(line, " cycles");
-        flush(line);
         return;
     }
     add_hex(line, why.at, 4);
+}
+
+void put_stopped(std::FILE *stream, const stop_reason &why) {
+    line_buffer line = line_for(stream);
+    add(line, "stopped: ");
+    add_stop_reason(line, why);
+    add(line, "\n");
     flush(line);
 }
+
+} // namespace
 
 bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const run_limits &limits,
                        int start, bool only_total) {

@@ -22,6 +22,3 @@ bool print_run_bus(std::FILE *stream, machine &m, const run_limits &limits, int 
 // CSV: "start,cycles,lost", then the totals of the run from each start cycle
 // 1 to N, each from the machine as given.
 bool print_run_sweep(std::FILE *stream, const machine &m, const run_limits &limits);
-
-// The reason a run stopped, as the listing prints it after "stopped: ".
-void print_stop_reason(std::FILE *stream, const stop_reason &why);
