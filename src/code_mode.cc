@@ -18,6 +18,7 @@
 namespace {
 
 const code_outcome fault = {true, false};
+const char *const no_instruction = "the code holds no instruction";
 
 code_outcome bad_option(const char *option, const char *typed, const char *why) {
     char before[32];
@@ -26,10 +27,6 @@ code_outcome bad_option(const char *option, const char *typed, const char *why) 
     std::snprintf(after, sizeof after, ": %s", why);
     diagnose(before, typed, after);
     return fault;
-}
-
-code_outcome bad_file(const char *option, const char *path, const char *why) {
-    return bad_option(option, path, why);
 }
 
 code_outcome bad_instruction(const code_error &e) {
@@ -63,7 +60,7 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     if (!c.code.from_file) {
         source = c.code.source;
     } else if (!read_file(c.code.source, source)) {
-        bad_file("--code-file", c.code.source, std::strerror(errno));
+        bad_option("--code-file", c.code.source, std::strerror(errno));
         return false;
     }
     code_error e;
@@ -81,13 +78,13 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
 bool load_prg(const char *path, loaded_code &code) {
     text bytes;
     if (!read_file(path, bytes)) {
-        bad_file("--prg", path, std::strerror(errno));
+        bad_option("--prg", path, std::strerror(errno));
         return false;
     }
     prg file;
     const char *reason = nullptr;
     if (!read_prg(bytes, file, reason)) {
-        bad_file("--prg", path, reason);
+        bad_option("--prg", path, reason);
         return false;
     }
     code.p.memory = std::move(file.memory);
@@ -102,7 +99,7 @@ bool entry_of(const command &c, const loaded_code &code,
               const std::map<text, std::uint16_t, std::less<>> &labels, std::uint16_t &entry) {
     if (!c.run.entry) {
         if (!code.has_default_entry) {
-            diagnose("the code holds no instruction");
+            diagnose(no_instruction);
             return false;
         }
         entry = code.default_entry;
@@ -153,7 +150,7 @@ code_outcome run(const command &c, const code_lines &lines, int start) {
     if (c.run.labels) {
         text file;
         if (!read_file(c.run.labels, file))
-            return bad_file("--labels", c.run.labels, std::strerror(errno));
+            return bad_option("--labels", c.run.labels, std::strerror(errno));
         labels = read_labels(file);
     }
     if (!entry_of(c, code, labels, r.pc))
@@ -174,7 +171,7 @@ code_outcome trace(const command &c, int start) {
     if (!load_source(c, purpose::trace, code))
         return fault;
     if (code.p.instructions.empty()) {
-        diagnose("the code holds no instruction");
+        diagnose(no_instruction);
         return fault;
     }
     if (c.code.sweep)
