@@ -115,25 +115,39 @@ bool same_word(std::string_view w, const char *word) {
     return i == w.size() && word[i] == '\0';
 }
 
+namespace {
+
+// From from on, where c first stands outside quotes and character constants
+// with no parenthesis left open (c among those counted), or t's size.
+std::size_t find_outside(std::string_view t, std::size_t from, char c) {
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = from; i < t.size(); ++i) {
+        const char d = t[i];
+        if (quoted) {
+            quoted = d != '"';
+        } else if (d == '"') {
+            quoted = true;
+        } else if (d == '\'') {
+            i = constant_end(t, i);
+        } else {
+            if (d == '(')
+                ++depth;
+            else if (d == ')')
+                --depth;
+            if (d == c && depth <= 0)
+                return i;
+        }
+    }
+    return t.size();
+}
+
+} // namespace
+
 // Where the item of a list that starts at from ends: at the next comma
 // outside quotes, character constants and parentheses, or at the end.
 std::size_t item_end(std::string_view t, std::size_t from) {
-    int depth = 0;
-    bool quoted = false;
-    std::size_t i = from;
-    for (; i < t.size() && (quoted || depth > 0 || t[i] != ','); ++i) {
-        if (quoted)
-            quoted = t[i] != '"';
-        else if (t[i] == '"')
-            quoted = true;
-        else if (t[i] == '\'')
-            i = constant_end(t, i);
-        else if (t[i] == '(')
-            ++depth;
-        else if (t[i] == ')')
-            --depth;
-    }
-    return std::min(i, t.size());
+    return find_outside(t, from, ',');
 }
 
 bool is_list(std::string_view t) {
@@ -154,22 +168,8 @@ void split_list(std::string_view t, std::vector<std::string_view> &items) {
 
 // Where the parenthesis at 0 closes, or npos.
 std::size_t closing(std::string_view op) {
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i < op.size(); ++i) {
-        const char c = op[i];
-        if (quoted)
-            quoted = c != '"';
-        else if (c == '"')
-            quoted = true;
-        else if (c == '\'')
-            i = constant_end(op, i);
-        else if (c == '(')
-            ++depth;
-        else if (c == ')' && --depth == 0)
-            return i;
-    }
-    return std::string_view::npos;
+    const std::size_t i = find_outside(op, 0, ')');
+    return i == op.size() ? std::string_view::npos : i;
 }
 
 bool is_string(std::string_view item) {
