@@ -808,19 +808,17 @@ bool assembler::emit() {
         statement &s = statements[current];
         std::int64_t at = s.address;
         ::value v{false, 0};
-        undefined.clear();
+        // A missing anonymous label is an error wherever it stands; a run
+        // needs every other name too.
         auto valued = [&](const expression &e) {
             undefined.clear();
             if (!value(s, e, v))
                 return false;
-            if (!v.known && why == purpose::run)
-                return fail(s, undefined.size() && all_signs(undefined)
-                                   ? "no anonymous label \"" + undefined + "\" " +
-                                         (undefined[0] == '-' ? "before" : "after") + " this"
-                                   : "\"" + undefined + "\" is not defined");
             if (!v.known && !undefined.empty() && all_signs(undefined))
                 return fail(s, "no anonymous label \"" + undefined + "\" " +
                                    (undefined[0] == '-' ? "before" : "after") + " this");
+            if (!v.known && why == purpose::run)
+                return fail(s, "\"" + undefined + "\" is not defined");
             return true;
         };
         switch (s.kind) {
