@@ -71,7 +71,10 @@ struct symbol {
     int defined_in = 0; // the pass that last defined it
 };
 
-using reason_text = text;
+// The errors found both where an instruction is read and where its mode is
+// final.
+const char *const cross_only = "\"cross\" is only for a read in abx, aby or izy, or a taken branch";
+const char *const zero_page_only = "(V,X) and (V),Y take a zero-page address";
 
 text decimal(std::int64_t n) {
     char digits[24];
@@ -508,7 +511,7 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
     if (s.taken && info.kind != op_kind::branch)
         return fail(s, "\"taken\" is only for a branch");
     if (s.cross && !indexed_read && !s.taken)
-        return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken branch");
+        return fail(s, cross_only);
     return true;
 }
 
@@ -572,7 +575,7 @@ bool assembler::read_operand(std::string_view op, statement &s) {
             if (!read_value(inner, s, s.value))
                 return false;
             if (mode != address_mode::ind && s.value.lone_number && !s.value.zero_page_form)
-                return fail(s, "(V,X) and (V),Y take a zero-page address");
+                return fail(s, zero_page_only);
             if (!has_mode(s.mnemonic, mode))
                 return fail(s, lacks_mode(info, mode));
             s.mode = mode;
@@ -759,7 +762,7 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
     if (!has_mode(s.mnemonic, mode))
         return fail(s, lacks_mode(info, mode));
     if (s.cross && !s.taken && !reads_across_pages(info.kind, mode))
-        return fail(s, "\"cross\" is only for a read in abx, aby or izy, or a taken branch");
+        return fail(s, cross_only);
     const bool interrupt = s.mnemonic == mnemonic_id::IRQ || s.mnemonic == mnemonic_id::NMI;
     if (!interrupt) {
         std::uint8_t byte = 0;
@@ -777,7 +780,7 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
         }
         if (v.known && (mode == address_mode::izx || mode == address_mode::izy) &&
             (v.number < 0 || v.number > 255))
-            return fail(s, "(V,X) and (V),Y take a zero-page address");
+            return fail(s, zero_page_only);
         const int size = operand_size(mode);
         if ((v.known && !fits(s, operand, size == 2)) || !put(at, byte, s))
             return false;
