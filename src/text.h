@@ -18,3 +18,9 @@ template <typename T> struct text_allocator : std::allocator<T> {
 };
 
 using text = std::basic_string<char, std::char_traits<char>, text_allocator<char>>;
+
+// A letter in lower case, ASCII alone whatever the locale; any other
+// character as it is.
+inline char lower_case(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}

@@ -1,7 +1,6 @@
 #include "asm/assembler.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,7 +109,7 @@ const directive *find_directive(std::string_view w) {
     if (w.size() >= sizeof lower || !is_directive_word(w))
         return nullptr;
     for (std::size_t i = 0; i < w.size(); ++i)
-        lower[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+        lower[i] = lower_case(w[i]);
     for (const directive &d : directives)
         for (const char *spelling : d.spellings)
             if (std::memcmp(spelling, lower, sizeof lower) == 0)
@@ -520,8 +519,7 @@ text lacks_mode(const mnemonic_info &m, address_mode mode) {
 }
 
 bool ends_with_index(std::string_view v, char index) {
-    return v.size() >= 2 && v[v.size() - 2] == ',' &&
-           std::tolower(static_cast<unsigned char>(v.back())) == index;
+    return v.size() >= 2 && v[v.size() - 2] == ',' && lower_case(v.back()) == index;
 }
 
 bool assembler::read_operand(std::string_view op, statement &s) {

@@ -1,6 +1,5 @@
 #include "asm/expression.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -125,7 +124,7 @@ struct reader {
         std::size_t digits = 0;
         for (; continues_name(peek()); ++at, ++digits) {
             const char c = peek();
-            const char d = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            const char d = lower_case(c);
             const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
             if (v >= base || digits == most_digits)
                 return fail(bad_number);

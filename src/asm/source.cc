@@ -110,7 +110,7 @@ text join(const std::vector<std::string_view> &words, std::size_t from, const ch
 bool same_word(std::string_view w, const char *word) {
     std::size_t i = 0;
     for (; i < w.size() && word[i] != '\0'; ++i)
-        if ((w[i] >= 'A' && w[i] <= 'Z' ? w[i] - 'A' + 'a' : w[i]) != word[i])
+        if (lower_case(w[i]) != word[i])
             return false;
     return i == w.size() && word[i] == '\0';
 }

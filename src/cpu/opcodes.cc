@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "text.h"
+
 namespace {
 
 using M = mnemonic_id;
@@ -142,7 +144,7 @@ static int name_key(std::string_view name) {
         return -1;
     int key = 0;
     for (char c : name) {
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const char lower = lower_case(c);
         if (lower < 'a' || lower > 'z')
             return -1;
         key = key * 26 + (lower - 'a');
