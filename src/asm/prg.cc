@@ -1,5 +1,7 @@
 #include "asm/prg.h"
 
+#include "asm/source.h"
+
 namespace {
 
 // The SYS address of the BASIC line a program at $0801 starts with: the
@@ -65,10 +67,10 @@ int hex_value(char c) {
 }
 
 std::string_view next_word(std::string_view line, std::size_t &at) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+    while (at < line.size() && is_blank(line[at]))
         ++at;
     const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+    while (at < line.size() && !is_blank(line[at]))
         ++at;
     return line.substr(start, at - start);
 }
