@@ -476,6 +476,12 @@ bool branch_taken(const live_registers &r, mnemonic_id m) {
 
 // ---- Addressing modes, each written once ---------------------------------
 
+// The address the chip reads before it carries into the high byte: address's
+// low byte in page's page.
+std::uint16_t in_page_of(std::uint16_t page, std::uint16_t address) {
+    return static_cast<std::uint16_t>((page & 0xff00) | (address & 0x00ff));
+}
+
 // Where an operand lies, and what the SH* stores need of how it was found:
 // the high byte of the base address, and whether the index crossed a page.
 struct effective {
@@ -494,7 +500,7 @@ template <bool checked, class C> effective address_of(C &m, address_mode mode, b
         const bool crossed = (fixed ^ base) & 0xff00;
         if (crossed || always_fixes) { // the read before an indexed write
             m.stalled = false;
-            bus_read<checked>(m, static_cast<std::uint16_t>((base & 0xff00) | (fixed & 0x00ff)));
+            bus_read<checked>(m, in_page_of(base, fixed));
         }
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
     };
@@ -586,8 +592,15 @@ template <bool checked, class C> std::uint8_t pull(C &m) {
     return bus_read<checked>(m, stack(m.r));
 }
 
-std::uint8_t status_pulled(std::uint8_t v) {
+// The status as the chip keeps it, from the stack or as given: U always
+// set, and no B, which exists only on the stack.
+std::uint8_t status_kept(std::uint8_t v) {
     return static_cast<std::uint8_t>((v | flag_u) & ~flag_b);
+}
+
+// The status as PHP and BRK push it: B and U set.
+std::uint8_t status_pushed(const live_registers &r) {
+    return static_cast<std::uint8_t>(status(r) | flag_b | flag_u);
 }
 
 // Runs the instruction whose opcode, at PC, decodes as o.
@@ -629,9 +642,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         break;
     case op_kind::push:
         bus_read<checked>(m, r.pc);
-        push<checked>(m, mn == mnemonic_id::PHA
-                             ? r.a
-                             : static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
+        push<checked>(m, mn == mnemonic_id::PHA ? r.a : status_pushed(r));
         break;
     case op_kind::pull: {
         bus_read<checked>(m, r.pc);
@@ -640,7 +651,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         if (mn == mnemonic_id::PLA)
             r.a = nz(r, v);
         else
-            set_status(r, status_pulled(v));
+            set_status(r, status_kept(v));
         break;
     }
     case op_kind::call: {
@@ -657,7 +668,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc);
         bus_read<checked>(m, stack(r));
         if (mn == mnemonic_id::RTI)
-            set_status(r, status_pulled(pull<checked>(m)));
+            set_status(r, status_kept(pull<checked>(m)));
         const std::uint8_t low = pull<checked>(m);
         r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
@@ -668,7 +679,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc++);
         push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
         push<checked>(m, static_cast<std::uint8_t>(r.pc));
-        push<checked>(m, static_cast<std::uint8_t>(status(r) | flag_b | flag_u));
+        push<checked>(m, status_pushed(r));
         set_flag(r, flag_i, true);
         const std::uint8_t low = bus_read<checked>(m, 0xfffe);
         r.pc = word(low, bus_read<checked>(m, 0xffff));
@@ -681,9 +692,8 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
             r.pc = target;
         } else { // the pointer's high byte comes from the same page
             const std::uint8_t to_low = bus_read<checked>(m, target);
-            r.pc = word(to_low,
-                        bus_read<checked>(m, static_cast<std::uint16_t>((target & 0xff00) |
-                                                                        ((target + 1) & 0x00ff))));
+            r.pc = word(to_low, bus_read<checked>(
+                                    m, in_page_of(target, static_cast<std::uint16_t>(target + 1))));
         }
         if (r.pc == at)
             result = step_end::trapped;
@@ -696,7 +706,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
-            bus_read<checked>(m, static_cast<std::uint16_t>((r.pc & 0xff00) | (target & 0x00ff)));
+            bus_read<checked>(m, in_page_of(r.pc, target));
         r.pc = target;
         if (target == at)
             result = step_end::trapped;
@@ -728,21 +738,23 @@ machine machine_for(const std::vector<std::uint8_t> &memory,
     const std::uint8_t *byte = memory.data(), *code = loaded.data();
     for (std::size_t a = 0; a < 0x10000; ++a) // loaded is 0 or 1
         cell[a] = static_cast<std::uint16_t>(byte[a] | code[a] << 8);
-    m.r.p = static_cast<std::uint8_t>((m.r.p | flag_u) & ~flag_b);
+    m.r.p = status_kept(m.r.p);
     return m;
 }
 
-step_end step(machine &m) {
-    if (m.bus) {
-        core<true> c(m);
-        const step_end done = execute<true>(c, c.decode[c.cells[c.r.pc] & 0xff]);
-        c.store(m);
-        return done;
-    }
-    core<false> c(m);
+namespace {
+
+template <bool logged> step_end step_core(machine &m) {
+    core<logged> c(m);
     const step_end done = execute<true>(c, c.decode[c.cells[c.r.pc] & 0xff]);
     c.store(m);
     return done;
+}
+
+} // namespace
+
+step_end step(machine &m) {
+    return m.bus ? step_core<true>(m) : step_core<false>(m);
 }
 
 namespace {
