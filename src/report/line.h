@@ -77,6 +77,21 @@ inline line_buffer line_for(std::FILE *stream) {
     return line;
 }
 
+// The columns a trace's and a run's listings start with.
+constexpr const char *cycle_columns = "line  cycle  last  cycles  lost  ";
+
+// "%4d  %5d  %4d  %6d  %4d  ": where an instruction starts, the cycle of its
+// last access, its cycles and those lost to the VIC.
+inline void add_cycle_columns(line_buffer &line, const machine_cycle &first, long long last,
+                              long long cycles, long long lost) {
+    const long long fields[] = {first.line, first.cycle, last, cycles, lost};
+    const int widths[] = {4, 5, 4, 6, 4};
+    for (int f = 0; f < 5; ++f) {
+        add_decimal(line, fields[f], widths[f]);
+        add(line, "  ");
+    }
+}
+
 // The total line of a trace's or a run's listing.
 inline void put_total_line(std::FILE *stream, long long cycles, long long lost,
                            const machine_cycle &next) {

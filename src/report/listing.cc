@@ -27,15 +27,8 @@ void add_code(line_buffer &line, const char *text, std::size_t length, std::size
 // "%4d  %5d  %4d  %6d  %4d  %-*s  %s"
 void put_row(std::FILE *stream, const instruction &ins, const instruction_run &run,
              std::size_t width) {
-    const long long fields[] = {run.first.line, run.first.cycle, run.last, run.cycles, run.lost};
-    const int widths[] = {4, 5, 4, 6, 4};
-    line_buffer line;
-    line.stream = stream;
-    line.length = 0;
-    for (int f = 0; f < 5; ++f) {
-        add_decimal(line, fields[f], widths[f]);
-        add(line, "  ");
-    }
+    line_buffer line = line_for(stream);
+    add_cycle_columns(line, run.first, run.last, run.cycles, run.lost);
     add_code(line, ins.code.data(), ins.code.size(), width);
     for (int a = 0; ins.accesses[a] != '\0'; ++a) {
         add_repeated(line, '-', static_cast<std::size_t>(run.stalls[a]));
@@ -46,10 +39,8 @@ void put_row(std::FILE *stream, const instruction &ins, const instruction_run &r
 }
 
 void put_header(std::FILE *stream, std::size_t width) {
-    line_buffer line;
-    line.stream = stream;
-    line.length = 0;
-    add(line, "line  cycle  last  cycles  lost  ");
+    line_buffer line = line_for(stream);
+    add(line, cycle_columns);
     add_code(line, "code", 4, width);
     add(line, "bus\n");
     flush(line);

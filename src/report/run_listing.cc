@@ -17,14 +17,8 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
              const std::vector<bus_cycle> &bus) {
     const long long lost =
         std::count_if(bus.begin(), bus.end(), [](const bus_cycle &b) { return b.access == '-'; });
-    const long long fields[] = {st.first.line, st.first.cycle, bus.back().cycle,
-                                static_cast<long long>(bus.size()), lost};
-    const int widths[] = {4, 5, 4, 6, 4};
     line_buffer line = line_for(stream);
-    for (int f = 0; f < 5; ++f) {
-        add_decimal(line, fields[f], widths[f]);
-        add(line, "  ");
-    }
+    add_cycle_columns(line, st.first, bus.back().cycle, static_cast<long long>(bus.size()), lost);
     add_hex(line, st.pc, 4);
     add(line, "  ");
     char code[max_disassembly + 1];
@@ -92,8 +86,8 @@ bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const r
     std::vector<bus_cycle> bus;
     if (!only_total) {
         print_settings_line(stream, s);
-        std::fputs("line  cycle  last  cycles  lost  pc    code          a  x  y  s  p  bus\n",
-                   stream);
+        std::fputs(cycle_columns, stream);
+        std::fputs("pc    code          a  x  y  s  p  bus\n", stream);
         m.bus = &bus;
     }
     const stop_reason why =
