@@ -31,33 +31,34 @@ enum class option_kind {
 struct option {
     char name[12]; // in place: a pointer would be one more relocation a run
     option_kind kind;
+    bool takes_value; // the argument after it
 };
 
 // Options are whole arguments, matched exactly: no clustering, no joined
 // values, no abbreviations.
 const option options[] = {
-    {"-b",          option_kind::badline_flag},
-    {"--badline",   option_kind::badline_flag},
-    {"-s",          option_kind::sprite_value},
-    {"--sprites",   option_kind::sprite_value},
-    {"--model",     option_kind::model_name  },
-    {"--blocked",   option_kind::blocked_flag},
-    {"--table",     option_kind::table_flag  },
-    {"--code",      option_kind::code_text   },
-    {"--code-file", option_kind::code_file   },
-    {"--at",        option_kind::at_cycle    },
-    {"--sweep",     option_kind::sweep_flag  },
-    {"--total",     option_kind::total_flag  },
-    {"--run",       option_kind::run_flag    },
-    {"--prg",       option_kind::prg_file    },
-    {"--labels",    option_kind::labels_file },
-    {"--entry",     option_kind::entry       },
-    {"--registers", option_kind::registers   },
-    {"--steps",     option_kind::steps       },
-    {"--cycles",    option_kind::cycles      },
-    {"--bus",       option_kind::bus_flag    },
-    {"--help",      option_kind::help        },
-    {"--version",   option_kind::version     },
+    {"-b",          option_kind::badline_flag, false},
+    {"--badline",   option_kind::badline_flag, false},
+    {"-s",          option_kind::sprite_value, true },
+    {"--sprites",   option_kind::sprite_value, true },
+    {"--model",     option_kind::model_name,   true },
+    {"--blocked",   option_kind::blocked_flag, false},
+    {"--table",     option_kind::table_flag,   false},
+    {"--code",      option_kind::code_text,    true },
+    {"--code-file", option_kind::code_file,    true },
+    {"--at",        option_kind::at_cycle,     true },
+    {"--sweep",     option_kind::sweep_flag,   false},
+    {"--total",     option_kind::total_flag,   false},
+    {"--run",       option_kind::run_flag,     false},
+    {"--prg",       option_kind::prg_file,     true },
+    {"--labels",    option_kind::labels_file,  true },
+    {"--entry",     option_kind::entry,        true },
+    {"--registers", option_kind::registers,    true },
+    {"--steps",     option_kind::steps,        true },
+    {"--cycles",    option_kind::cycles,       true },
+    {"--bus",       option_kind::bus_flag,     false},
+    {"--help",      option_kind::help,         false},
+    {"--version",   option_kind::version,      false},
 };
 
 const option *find_option(const char *arg) {
@@ -93,7 +94,7 @@ const char *broken_combination(unsigned given) {
         return "--sweep runs from every start; it takes no --at";
     if (has(code) && has(table | blocked))
         return "a code runs on a chart's line; it takes no --table or --blocked";
-    if (has(bit(K::run_flag)) && !has(bit(K::code_text) | bit(K::code_file) | bit(K::prg_file)))
+    if (has(bit(K::run_flag)) && !has(code))
         return "--run needs --code or --code-file";
     if (has(bit(K::prg_file)) && has(bit(K::code_text) | bit(K::code_file)))
         return "--prg is the code; it takes no --code or --code-file";
@@ -253,18 +254,7 @@ command read_args(int argc, const char *const argv[]) {
             return usage("unknown option \"", argv[i], "\"");
         given |= bit(o->kind);
         const char *value = nullptr;
-        switch (o->kind) {
-        case option_kind::badline_flag:
-        case option_kind::blocked_flag:
-        case option_kind::table_flag:
-        case option_kind::sweep_flag:
-        case option_kind::total_flag:
-        case option_kind::run_flag:
-        case option_kind::bus_flag:
-        case option_kind::help:
-        case option_kind::version:
-            break;
-        default:
+        if (o->takes_value) {
             if (++i >= argc)
                 return usage(o->name, nullptr, " needs a value");
             value = argv[i];
