@@ -33,19 +33,6 @@ expect() {
     fi
 }
 
-# usage_says REASON ARGS...: the usage text, and REASON as the line on stderr.
-usage_says() {
-    local reason=$1
-    shift
-    run "$@"
-    if [[ $status -ne 255 ]] || ! cmp -s "$golden/usage.out" "$scratch/out" ||
-        [[ $(cat "$scratch/err") != "busgraf: $reason" ]]; then
-        fail "busgraf $* should give the usage text and say '$reason': $(head -c 200 "$scratch/err")"
-    else
-        pass
-    fi
-}
-
 # same "ARGS" "OTHER ARGS": two command lines give the same bytes and status 0.
 same() {
     local a b

@@ -35,18 +35,6 @@ refuses() {
     fi
 }
 
-# usage ARGS...: the usage text, status 255, and one line on stderr that
-# says what is wrong.
-usage() {
-    run "$@"
-    if [[ $status -ne 255 || $(wc -l <"$scratch/err") -ne 1 ]] ||
-        ! cmp -s "$golden/usage.out" "$scratch/out"; then
-        fail "busgraf $* should give the usage text and a line on stderr (status $status)"
-    else
-        pass
-    fi
-}
-
 # The worked examples, and more worked by hand: a stall on an opcode fetch,
 # writes in the three cycles after BA falls, a run over the line's end into
 # a line that is no badline, a taken branch that crosses a page, an
@@ -216,12 +204,26 @@ shows "   0     64     1       2     0  nop   RR" --model ntsc-old --at 064 --co
 refuses "--at 70" --at 70 --code-file "$scratch/missing.s"
 refuses "missing.s" --code-file "$scratch/missing.s" --code foo --code-file "$scratch/missing.s"
 shows "   0      1     2       2     0  nop   RR" --code-file "$scratch/missing.s" --code nop
-for args in "--code" "--code-file" "--at" "--code nop --at" "--at 5" "--sweep" "--sweep --at 5 --code nop" \
-    "--code nop --table" "--table --code nop" "--code nop --blocked" "--code-file - --blocked" \
-    "--code nop -x" "--Code nop" "--code=nop" "--sweep --sweep"; do
+while IFS='|' read -r reason args; do
     read -ra a <<<"$args"
-    usage "${a[@]}"
-done
+    usage_says "$reason" "${a[@]}"
+done <<'CASES'
+--code needs a value|--code
+--code-file needs a value|--code-file
+--at needs a value|--at
+--at needs a value|--code nop --at
+--at, --sweep and --total need --code, --code-file or --prg|--at 5
+--at, --sweep and --total need --code, --code-file or --prg|--sweep
+--sweep runs from every start; it takes no --at|--sweep --at 5 --code nop
+a code runs on a chart's line; it takes no --table or --blocked|--code nop --table
+a code runs on a chart's line; it takes no --table or --blocked|--table --code nop
+a code runs on a chart's line; it takes no --table or --blocked|--code nop --blocked
+a code runs on a chart's line; it takes no --table or --blocked|--code-file - --blocked
+unknown option "-x"|--code nop -x
+unknown option "--Code"|--Code nop
+unknown option "--code=nop"|--code=nop
+--at, --sweep and --total need --code, --code-file or --prg|--sweep --sweep
+CASES
 shows "start,cycles,lost" --sweep --sweep --code nop
 refuses 'instruction 1: "-b": an unknown mnemonic' --code nop --code -b
 
@@ -331,12 +333,27 @@ done <<'CASES'
 --run --code bne_far;_far_=_$d000|the branch's target is 4094 bytes away, past -128 to 127
 --run --code bne_+|no anonymous label "+" after this
 CASES
-for args in "--run" "--run --table --code nop" "--entry 1 --code nop" "--registers a=1 --code nop" \
-    "--steps 1 --code nop" "--cycles 1 --code nop" "--labels x --code nop" "--bus --code nop" \
-    "--run --bus --sweep --code nop" "--run --bus --total --code nop" "--total --sweep --code nop" \
-    "--prg x --code nop" "--code nop --prg x" "--prg x --table" "--prg x --blocked" "--total" \
-    "--run --code nop --entry" "--prg"; do
+while IFS='|' read -r reason args; do
     read -ra a <<<"$args"
-    usage "${a[@]}"
-done
+    usage_says "$reason" "${a[@]}"
+done <<'CASES'
+--run needs --code or --code-file|--run
+a code runs on a chart's line; it takes no --table or --blocked|--run --table --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--entry 1 --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--registers a=1 --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--steps 1 --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--cycles 1 --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--labels x --code nop
+--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg|--bus --code nop
+--bus lists every cycle; it takes no --sweep or --total|--run --bus --sweep --code nop
+--bus lists every cycle; it takes no --sweep or --total|--run --bus --total --code nop
+--total is the listing's last line; it takes no --sweep|--total --sweep --code nop
+--prg is the code; it takes no --code or --code-file|--prg x --code nop
+--prg is the code; it takes no --code or --code-file|--code nop --prg x
+a code runs on a chart's line; it takes no --table or --blocked|--prg x --table
+a code runs on a chart's line; it takes no --table or --blocked|--prg x --blocked
+--at, --sweep and --total need --code, --code-file or --prg|--total
+--entry needs a value|--run --code nop --entry
+--prg needs a value|--prg
+CASES
 finish code

@@ -35,6 +35,21 @@ run() {
     status=$?
 }
 
+# usage_says REASON ARGS...: the usage text ($golden/usage.out, the folder
+# the script sets), and REASON as the line on stderr.
+usage_says() {
+    local reason=$1
+    shift
+    run "$@"
+    # shellcheck disable=SC2154
+    if [[ $status -ne 255 ]] || ! cmp -s "$golden/usage.out" "$scratch/out" ||
+        [[ $(cat "$scratch/err") != "busgraf: $reason" ]]; then
+        fail "busgraf $* should give the usage text and say '$reason': $(head -c 200 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
 # finish NAME: the closing line, and the status of the whole script.
 finish() {
     echo "$1: $passed passed, $failed failed"
