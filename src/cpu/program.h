@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
-
-#include "text.h"
 #include <vector>
 
 #include "cpu/opcodes.h"
+#include "text.h"
 
 struct instruction {
     text code; // its words as typed, without the label, one blank apart
@@ -26,7 +25,6 @@ struct instruction {
 struct program {
     std::vector<instruction> instructions;
     std::vector<std::uint8_t> memory; // 64 KiB, 0 wherever the code puts nothing
-    std::vector<std::uint8_t>
-        loaded; // 0 or 1                         // which bytes the code puts there
+    std::vector<std::uint8_t> loaded; // 0 or 1 for each address: the bytes the code puts there
     std::map<text, std::uint16_t, std::less<>> names; // for a run: the global names and labels
 };
