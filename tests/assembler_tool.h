@@ -12,11 +12,13 @@ inline bool have_tool(const char *tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The bytes of a file; none where it cannot be read.
 inline std::string file_text(const std::string &path) {
     std::string t;
     if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            t += static_cast<char>(c);
+        char block[65536];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;)
+            t.append(block, got);
         std::fclose(f);
     }
     return t;

@@ -80,13 +80,7 @@ struct json_reader {
 };
 
 json read_json(const std::string &path) {
-    std::string text;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char block[65536];
-        for (std::size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;)
-            text.append(block, got);
-        std::fclose(f);
-    }
+    const std::string text = file_text(path);
     json_reader r{text};
     return r.read();
 }
