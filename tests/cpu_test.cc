@@ -79,8 +79,7 @@ struct json_reader {
     }
 };
 
-json read_json(const std::string &path) {
-    const std::string text = file_text(path);
+json read_json(const std::string &text) {
     json_reader r{text};
     return r.read();
 }
@@ -167,12 +166,11 @@ TEST(Cpu, PassesTheSingleStepTests) {
     int ran = 0;
     for (int opcode = 0; opcode < 256; ++opcode) {
         const std::string path = std::string(SINGLE_STEP_DIR) + "/" + hex(opcode, 2) + ".json";
-        if (std::FILE *f = std::fopen(path.c_str(), "rb"))
-            std::fclose(f);
-        else
+        const std::string tests = file_text(path);
+        if (tests.empty())
             continue; // left out of the sample
         int failures = 0;
-        for (const json &t : read_json(path).items) {
+        for (const json &t : read_json(tests).items) {
             const single_step got = run_single_step(t);
             ++ran;
             const json &final_state = t["final"];
