@@ -24,6 +24,9 @@ enum class option_kind {
     steps,
     cycles,
     bus_flag,
+    frame_flag,
+    start_line,
+    vic_registers,
     help,
     version
 };
@@ -37,28 +40,31 @@ struct option {
 // Options are whole arguments, matched exactly: no clustering, no joined
 // values, no abbreviations.
 const option options[] = {
-    {"-b",          option_kind::badline_flag, false},
-    {"--badline",   option_kind::badline_flag, false},
-    {"-s",          option_kind::sprite_value, true },
-    {"--sprites",   option_kind::sprite_value, true },
-    {"--model",     option_kind::model_name,   true },
-    {"--blocked",   option_kind::blocked_flag, false},
-    {"--table",     option_kind::table_flag,   false},
-    {"--code",      option_kind::code_text,    true },
-    {"--code-file", option_kind::code_file,    true },
-    {"--at",        option_kind::at_cycle,     true },
-    {"--sweep",     option_kind::sweep_flag,   false},
-    {"--total",     option_kind::total_flag,   false},
-    {"--run",       option_kind::run_flag,     false},
-    {"--prg",       option_kind::prg_file,     true },
-    {"--labels",    option_kind::labels_file,  true },
-    {"--entry",     option_kind::entry,        true },
-    {"--registers", option_kind::registers,    true },
-    {"--steps",     option_kind::steps,        true },
-    {"--cycles",    option_kind::cycles,       true },
-    {"--bus",       option_kind::bus_flag,     false},
-    {"--help",      option_kind::help,         false},
-    {"--version",   option_kind::version,      false},
+    {"-b",          option_kind::badline_flag,  false},
+    {"--badline",   option_kind::badline_flag,  false},
+    {"-s",          option_kind::sprite_value,  true },
+    {"--sprites",   option_kind::sprite_value,  true },
+    {"--model",     option_kind::model_name,    true },
+    {"--blocked",   option_kind::blocked_flag,  false},
+    {"--table",     option_kind::table_flag,    false},
+    {"--code",      option_kind::code_text,     true },
+    {"--code-file", option_kind::code_file,     true },
+    {"--at",        option_kind::at_cycle,      true },
+    {"--sweep",     option_kind::sweep_flag,    false},
+    {"--total",     option_kind::total_flag,    false},
+    {"--run",       option_kind::run_flag,      false},
+    {"--prg",       option_kind::prg_file,      true },
+    {"--labels",    option_kind::labels_file,   true },
+    {"--entry",     option_kind::entry,         true },
+    {"--registers", option_kind::registers,     true },
+    {"--steps",     option_kind::steps,         true },
+    {"--cycles",    option_kind::cycles,        true },
+    {"--bus",       option_kind::bus_flag,      false},
+    {"--frame",     option_kind::frame_flag,    false},
+    {"--line",      option_kind::start_line,    true },
+    {"--vic",       option_kind::vic_registers, true },
+    {"--help",      option_kind::help,          false},
+    {"--version",   option_kind::version,       false},
 };
 
 const option *find_option(const char *arg) {
@@ -100,6 +106,12 @@ const char *broken_combination(unsigned given) {
         return "--prg is the code; it takes no --code or --code-file";
     if (has(of_run) && !has(run))
         return "--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg";
+    if (has(bit(K::frame_flag)) && !has(run))
+        return "--frame needs --run or --prg";
+    if (has(bit(K::start_line) | bit(K::vic_registers)) && !has(bit(K::frame_flag)))
+        return "--line and --vic need --frame";
+    if (has(bit(K::frame_flag)) && has(bit(K::badline_flag)))
+        return "--frame takes its badlines from $d011; it takes no -b";
     if (has(bit(K::bus_flag)) && has(sweep | total))
         return "--bus lists every cycle; it takes no --sweep or --total";
     if (has(total) && has(sweep))
@@ -221,17 +233,56 @@ bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uin
     }
 }
 
-bool read_cycle(const char *text, int cycles, int &cycle) {
-    int value = 0;
+bool read_decimal(const char *text, int least, int most, int &value) {
+    int v = 0;
     for (const char *p = text; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9')
             return false;
-        value = std::min(10 * value + (*p - '0'), cycles + 1);
+        v = std::min(10 * v + (*p - '0'), most + 1);
     }
-    if (*text == '\0' || value < 1 || value > cycles)
+    if (*text == '\0' || v < least || v > most)
         return false;
-    cycle = value;
+    value = v;
     return true;
+}
+
+bool read_cycle(const char *text, int cycles, int &cycle) {
+    return read_decimal(text, 1, cycles, cycle);
+}
+
+const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned long long &set) {
+    set = 0;
+    for (const char *at = text;;) {
+        const char *equals = std::strchr(at, '=');
+        const char *comma = std::strchr(at, ',');
+        if (equals == nullptr || (comma != nullptr && comma < equals))
+            return "an item without \"=\"";
+        const char *end = comma ? comma : at + std::strlen(at);
+        char address_text[24], value_text[24];
+        const std::size_t address_length = static_cast<std::size_t>(equals - at);
+        const std::size_t value_length = static_cast<std::size_t>(end - equals - 1);
+        long address = 0, value = 0;
+        if (address_length >= sizeof address_text || value_length >= sizeof value_text)
+            return "an item too long";
+        std::memcpy(address_text, at, address_length);
+        address_text[address_length] = '\0';
+        std::memcpy(value_text, equals + 1, value_length);
+        value_text[value_length] = '\0';
+        if (!read_number(address_text, 0xffff, address) || address < 0xd000 || address > 0xd02e)
+            return "an address that is no VIC register from $d000 to $d02e";
+        const int r = static_cast<int>(address - 0xd000);
+        if (r == 0x13 || r == 0x14 || r == 0x19 || r == 0x1e || r == 0x1f)
+            return "$d013, $d014, $d019, $d01e and $d01f are not set at the start";
+        if (!read_number(value_text, 255, value))
+            return "a value that is no number up to 255";
+        if (set & (1ull << r))
+            return "an address given twice";
+        set |= 1ull << r;
+        reg[r] = static_cast<std::uint8_t>(value);
+        if (comma == nullptr)
+            return nullptr;
+        at = comma + 1;
+    }
 }
 
 // The model names, for the fault of one that is not among them.
@@ -316,6 +367,15 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::bus_flag:
             read.run.bus = true;
+            break;
+        case option_kind::frame_flag:
+            read.run.frame = true;
+            break;
+        case option_kind::start_line:
+            read.run.line = value;
+            break;
+        case option_kind::vic_registers:
+            read.run.vic = value;
             break;
         case option_kind::help:
             read.mode = run_mode::help;

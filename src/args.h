@@ -27,6 +27,9 @@ struct run_request {
     const char *steps;
     const char *cycles;
     bool bus;
+    bool frame;       // on the frame's raster lines, with the VIC's registers
+    const char *line; // --line: the raster line the run starts in
+    const char *vic;  // --vic: registers at the start
 };
 
 // Why a command line is a usage error, for the line on standard error:
@@ -54,6 +57,15 @@ struct command {
 // code, --sweep with --at, a code with --table or --blocked, and those of a
 // run) give usage, with the fault.
 command read_args(int argc, const char *const argv[]);
+
+// Decimal digits alone, from least to most. False for anything else.
+bool read_decimal(const char *text, int least, int most, int &value);
+
+// --vic: "ADDRESS=VALUE" items separated by commas, ADDRESS a register from
+// $d000 to $d02e but $d013, $d014, $d019, $d01e and $d01f, VALUE up to 255,
+// each ADDRESS once, both in the forms of read_number. Sets reg[ADDRESS -
+// $d000] for each and its bit in set; the reason it cannot, or null.
+const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned long long &set);
 
 // The start cycle of --at: digits only, 1 to the line's cycles. False for
 // anything else.

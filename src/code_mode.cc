@@ -135,7 +135,62 @@ bool limits_of(const command &c, run_limits &limits) {
     return true;
 }
 
-code_outcome run(const command &c, const code_lines &lines, int start) {
+// --line and --vic: where on the frame a run starts, and its registers.
+bool frame_start_of(const command &c, int start, frame_start &f) {
+    f = {c.line.model, kernal_registers(), 0, start};
+    f.registers.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
+    const int last = frame_lines(c.line.model) - 1;
+    if (c.run.line && !read_decimal(c.run.line, 0, last, f.line)) {
+        char range[40];
+        std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
+        bad_option("--line", c.run.line, range);
+        return false;
+    }
+    unsigned long long given = 0;
+    if (c.run.vic) {
+        if (const char *why = read_vic_items(c.run.vic, f.registers.reg, given)) {
+            bad_option("--vic", c.run.vic, why);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the machine that make gives for a start cycle, and prints it.
+template <typename make_fn>
+bool print_run(const command &c, const run_limits &limits, int start, make_fn make) {
+    std::FILE *out = stdout;
+    if (c.code.sweep) {
+        put_sweep_header(out, c.run.frame);
+        for (int from = 1; from <= model_of(c.line.model).cycles; ++from) {
+            machine m = make(from);
+            const stop_reason why = run_machine(m, limits);
+            put_sweep_row(out, from, m, why);
+        }
+        return std::ferror(out) == 0;
+    }
+    machine m = make(start);
+    if (c.run.bus) {
+        put_bus_header(out);
+        bus_rows rows(out);
+        m.bus = &rows.bus;
+        run_machine(m, limits, static_cast<step_visitor *>(&rows));
+        return std::ferror(out) == 0;
+    }
+    run_rows rows(out);
+    stop_reason why;
+    if (c.code.total) {
+        why = run_machine(m, limits);
+    } else {
+        put_run_header(out, c.line, c.run.frame);
+        m.bus = &rows.bus;
+        why = run_machine(m, limits, static_cast<step_visitor *>(&rows));
+    }
+    put_run_end(out, m, why);
+    return std::ferror(out) == 0;
+}
+
+code_outcome run(const command &c, int start) {
     loaded_code code = {};
     if (c.run.prg ? !load_prg(c.run.prg, code) : !load_source(c, purpose::run, code))
         return fault;
@@ -146,6 +201,9 @@ code_outcome run(const command &c, const code_lines &lines, int start) {
     if (c.run.registers && !read_registers(c.run.registers, r.a, r.x, r.y, r.s, r.p))
         return bad_option("--registers", c.run.registers,
                           "not a=V,x=V,y=V,s=V,p=V, each at most once, V up to 255");
+    frame_start on_frame;
+    if (c.run.frame && !frame_start_of(c, start, on_frame))
+        return fault;
     std::map<text, std::uint16_t, std::less<>> labels;
     if (c.run.labels) {
         text file;
@@ -155,15 +213,15 @@ code_outcome run(const command &c, const code_lines &lines, int start) {
     }
     if (!entry_of(c, code, labels, r.pc))
         return fault;
-    machine m = machine_for(code.p.memory, code.p.loaded, r, lines, start);
-    bool written;
-    if (c.code.sweep)
-        written = print_run_sweep(stdout, m, limits);
-    else if (c.run.bus)
-        written = print_run_bus(stdout, m, limits, start);
-    else
-        written = print_run_listing(stdout, c.line, m, limits, start, c.code.total);
-    return {false, written};
+    if (c.run.frame)
+        return {false, print_run(c, limits, start, [&](int from) {
+                    on_frame.cycle = from;
+                    return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
+                })};
+    const code_lines lines = lines_of(c.line);
+    return {false, print_run(c, limits, start, [&](int from) {
+                return machine_for(code.p.memory, code.p.loaded, r, lines, from);
+            })};
 }
 
 code_outcome trace(const command &c, int start) {
@@ -191,6 +249,5 @@ code_outcome run_code(const command &c) {
     }
     if (!c.run.run)
         return trace(c, start);
-    const code_lines lines = lines_of(c.line);
-    return run(c, lines, start);
+    return run(c, start);
 }

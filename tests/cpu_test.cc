@@ -15,6 +15,7 @@
 #include "cpu/trace.h"
 #include "printed.h"
 #include "report/run_listing.h"
+#include "run_text.h"
 
 #ifndef SINGLE_STEP_DIR
 #error "SINGLE_STEP_DIR names the folder of the single-step tests"
@@ -121,24 +122,18 @@ single_step run_single_step(const json &t) {
     const machine m = machine_for(p.memory, p.loaded, r, lines, 1);
     const run_limits one = {1, default_cycle_limit};
     single_step out;
-    machine for_bus = m;
-    const std::string bus =
-        printed([&](std::FILE *f) { return print_run_bus(f, for_bus, one, 1); }).text;
+    const std::string bus = run_bus_text(m, one);
     for (std::size_t at = bus.find('\n') + 1; at < bus.size();) { // past the header
         const std::size_t end = bus.find('\n', at);
         const std::string row = bus.substr(at, end - at);
         out.bus += row.substr(row.find(',', row.find(',') + 1) + 1) + ";";
         at = end + 1;
     }
-    machine for_listing = m;
-    const std::string listing =
-        printed([&](std::FILE *f) {
-            return print_run_listing(f, settings{}, for_listing, one, 1, false);
-        }).text;
+    const std::string listing = run_listing_text(settings{}, m, one);
     const std::size_t row = listing.find('\n') + 1;
     out.registers = listing.substr(row + 52, 14);
     machine after = m;
-    run_machine(after, one, 1);
+    run_machine(after, one);
     for (std::uint16_t c : after.cells)
         out.memory.push_back(static_cast<std::uint8_t>(c));
     return out;
@@ -191,7 +186,7 @@ TEST(Cpu, PassesTheSingleStepTests) {
 namespace {
 
 // The bus text of each instruction a run makes.
-std::vector<std::string> run_rows(const settings &s, const std::string &source, int start) {
+std::vector<std::string> run_bus_rows(const settings &s, const std::string &source, int start) {
     program p;
     code_error e;
     EXPECT_TRUE(assemble(source, false, text(), purpose::run, p, e)) << e.reason.c_str();
@@ -201,7 +196,7 @@ std::vector<std::string> run_rows(const settings &s, const std::string &source, 
     std::vector<bus_cycle> bus;
     m.bus = &bus;
     std::vector<std::string> rows;
-    run_machine(m, {0, default_cycle_limit}, start, [&](const machine &, const run_step &st) {
+    run_machine(m, {0, default_cycle_limit}, [&](const machine &, const run_step &st) {
         std::string row = std::to_string(st.first.line) + " " + std::to_string(st.first.cycle) +
                           " " + std::to_string(bus.back().cycle) + " ";
         for (const bus_cycle &b : bus)
@@ -264,7 +259,8 @@ TEST(Cpu, RunsAsTheTraceOfItsInstructions) {
          "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp x"                   },
     };
     for (const routine &r : table)
-        EXPECT_EQ(trace_rows(r.line, r.trace, r.start), run_rows(r.line, r.run, r.start)) << r.run;
+        EXPECT_EQ(trace_rows(r.line, r.trace, r.start), run_bus_rows(r.line, r.run, r.start))
+            << r.run;
 }
 
 // Every opcode makes the reads and writes of its kind in its mode, as the
@@ -345,12 +341,9 @@ namespace {
 std::string listing_from(const std::vector<std::uint8_t> &memory,
                          const std::vector<std::uint8_t> &loaded, std::uint16_t entry) {
     const code_lines lines = lines_of(settings{true, 3, false, model_id::vic_6569});
-    machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
-    return printed([&](std::FILE *f) {
-               return print_run_listing(f, settings{true, 3, false, model_id::vic_6569}, m,
-                                        {0, default_cycle_limit}, 5, false);
-           })
-        .text;
+    const machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
+    return run_listing_text(settings{true, 3, false, model_id::vic_6569}, m,
+                            {0, default_cycle_limit});
 }
 
 // A source that 64tass and ACME both read, with a BASIC line for its SYS.

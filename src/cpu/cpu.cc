@@ -63,31 +63,28 @@ void set_status(live_registers &r, std::uint8_t p) {
     r.z = !(p & flag_z);
 }
 
-// What a step works on: the machine's state where the compiler can keep it
-// in registers for the length of a run. Logged, each cycle also goes to the
-// bus the machine keeps.
-template <bool logged> struct core {
-    live_registers r;
+// The system that owns the bus on the charted line: the memory, the clock
+// and BA of line 0 and the lines like it after. Logged, each cycle also goes
+// to the bus the machine keeps.
+template <bool logged> struct line_bus {
     std::uint16_t *cells;
     const code_lines *lines;
     int line_cycles;
     machine_cycle at;
     long long lost;
     bool stalled;
+    bool careful;
     const bool *low;
     const int *wait;
     int horizon; // reads need not look at BA before this cycle
-    std::vector<bus_cycle> *bus;
-    const decoded *decode;
-    int s_at_start; // of the run; none, outside the bytes, for a step alone
+    std::vector<bus_cycle> *log;
 
-    explicit core(machine &m)
-        : r(live(m.r)), cells(m.cells.data()), lines(m.lines), line_cycles(m.lines->cycles),
-          at(m.at), lost(m.lost), stalled(m.stalled), low(m.low), wait(m.wait), horizon(0),
-          bus(m.bus), decode(decodings().of), s_at_start(0x100) {}
+    explicit line_bus(machine &m)
+        : cells(m.cells.data()), lines(m.lines), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
+          stalled(m.stalled), careful(m.careful), low(m.low), wait(m.wait), horizon(0), log(m.bus) {
+    }
 
     void store(machine &m) {
-        m.r = stored_registers(r);
         m.at = where();
         m.lost = lost;
         m.stalled = stalled;
@@ -117,8 +114,8 @@ template <bool logged> struct core {
     }
 
     void record(std::uint16_t address, std::uint8_t value, char access) {
-        if (logged && bus)
-            bus->push_back({at.line, at.cycle, address, value, access});
+        if (logged && log)
+            log->push_back({at.line, at.cycle, address, value, access});
     }
 
     // A read has come to the horizon: the line's end, or a cycle in which
@@ -138,11 +135,11 @@ template <bool logged> struct core {
             if (!logged)
                 pass(n);
         }
-        horizon = lines->next_low[at.line > 0][at.cycle];
+        horizon = careful ? 0 : lines->next_low[at.line > 0][at.cycle];
     }
 
-    // The one read and the one write of the bus. RDY stops only reads: a
-    // read waits while BA is low, a write goes on. Unchecked, where the whole
+    // The one read and the one write. RDY stops only reads: a read waits
+    // while BA is low, a write goes on. Unchecked, where the whole
     // instruction falls before the horizon, neither looks at BA or at the
     // line's end.
     template <bool checked> std::uint8_t read(std::uint16_t address) {
@@ -162,6 +159,19 @@ template <bool logged> struct core {
         ++at.cycle;
     }
 
+    std::uint8_t peek(std::uint16_t address) const {
+        return static_cast<std::uint8_t>(cells[address]);
+    }
+
+    // Whether an instruction of n accesses from here ends before the horizon.
+    bool fits(int n) const {
+        return at.cycle + n <= horizon;
+    }
+
+    long long position() const {
+        return at.line * line_cycles + at.cycle;
+    }
+
     // The cycle of the next access as a line and a cycle in it.
     machine_cycle where() {
         settle();
@@ -169,12 +179,171 @@ template <bool logged> struct core {
     }
 };
 
+// Shows or hides the VIC's registers at $d000 to $d3ff.
+void show_registers(std::uint16_t *cells, bool shown) {
+    for (unsigned a = vic_first; a <= vic_last; ++a)
+        cells[a] =
+            static_cast<std::uint16_t>(shown ? cells[a] | register_bit : cells[a] & ~register_bit);
+}
+
+// The system that owns the bus on the frame: the memory, the VIC's
+// registers, and the clock, which is the VIC's raster. The VIC's half of a
+// cycle comes before the CPU's access in it; it is made when an access
+// needs it: at the horizon, the first cycle in which BA may be low or the
+// VIC has work, and at every access to a register.
+template <bool logged> struct frame_bus {
+    std::uint16_t *cells;
+    frame_vic *vic;
+    int line_cycles;
+    machine_cycle at; // at.line is the VIC's line once settled
+    long long lost;
+    bool stalled;
+    bool careful;
+    int horizon;
+    std::vector<bus_cycle> *log;
+
+    explicit frame_bus(machine &m)
+        : cells(m.cells.data()), vic(&m.vic), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
+          stalled(m.stalled), careful(m.careful), horizon(0), log(m.bus) {}
+
+    void store(machine &m) {
+        m.at = where();
+        m.lost = lost;
+        m.stalled = stalled;
+    }
+
+    // The slow paths stay out of line, which the flattened run needs.
+    [[gnu::noinline]] void settle() {
+        while (at.cycle > line_cycles) {
+            finish_line(*vic);
+            at.cycle -= line_cycles;
+            at.line = vic->line;
+        }
+    }
+
+    // The VIC's halves up to the cycle of the next access, that one included.
+    void catch_up_vic() {
+        settle();
+        run_vic_to(*vic, at.cycle);
+    }
+
+    void record(std::uint16_t address, std::uint8_t value, char access) {
+        if (logged && log)
+            log->push_back({at.line, at.cycle, address, value, access});
+    }
+
+    // A read has come to the horizon: the VIC catches up, the read waits
+    // while BA is low, and the next horizon is found.
+    [[gnu::noinline]] void catch_up(std::uint16_t address) {
+        for (;;) {
+            catch_up_vic();
+            const int due = next_due(*vic);
+            const bool badline = badline_condition(*vic);
+            const int high = first_ba_high(*vic, badline, at.cycle, due);
+            if (high == at.cycle) {
+                horizon = careful ? 0 : first_ba_low(*vic, badline, at.cycle + 1, due);
+                return;
+            }
+            stalled = true;
+            lost += high - at.cycle;
+            while (logged && at.cycle < high) {
+                record(address, 0, '-');
+                ++at.cycle;
+            }
+            at.cycle = high;
+        }
+    }
+
+    [[gnu::noinline]] std::uint8_t io_read(std::uint16_t address) {
+        if (address == 0x0001)
+            return static_cast<std::uint8_t>(cells[address]);
+        catch_up_vic();
+        return vic_read(*vic, address & 0x3f);
+    }
+
+    // A write to a register changes it, not the RAM under it, and makes the
+    // next access look again; one to $01 shows or hides the registers.
+    [[gnu::noinline]] void io_write(std::uint16_t address, std::uint8_t value) {
+        if (address == 0x0001) {
+            const bool was = registers_shown(static_cast<std::uint8_t>(cells[address]));
+            cells[address] = value | runnable_bit | port_bit;
+            if (registers_shown(value) != was)
+                show_registers(cells, !was);
+            return;
+        }
+        catch_up_vic();
+        vic_write(*vic, address & 0x3f, value);
+        horizon = 0;
+    }
+
+    // Writes follow only stack writes within an instruction, never a write to
+    // a register, so an unchecked instruction needs no horizon after one.
+    template <bool checked> std::uint8_t read(std::uint16_t address) {
+        if (checked && at.cycle >= horizon)
+            catch_up(address);
+        const std::uint16_t cell = cells[address];
+        const std::uint8_t value =
+            cell & (register_bit | port_bit) ? io_read(address) : static_cast<std::uint8_t>(cell);
+        record(address, value, 'R');
+        ++at.cycle;
+        return value;
+    }
+
+    template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
+        if (checked && at.cycle > line_cycles)
+            settle();
+        std::uint16_t &cell = cells[address];
+        if (cell & (register_bit | port_bit))
+            io_write(address, value);
+        else
+            cell = value | runnable_bit;
+        record(address, value, 'W');
+        ++at.cycle;
+    }
+
+    std::uint8_t peek(std::uint16_t address) const {
+        const std::uint16_t cell = cells[address];
+        return cell & register_bit ? vic_read(*vic, address & 0x3f)
+                                   : static_cast<std::uint8_t>(cell);
+    }
+
+    bool fits(int n) const {
+        return at.cycle + n <= horizon;
+    }
+
+    long long position() const {
+        return (vic->frames * vic->lines + at.line) * line_cycles + at.cycle;
+    }
+
+    machine_cycle where() {
+        settle();
+        return at;
+    }
+};
+
+// What a step works on: the CPU's registers and the system that owns the
+// bus, where the compiler can keep them in registers for the length of a
+// run.
+template <class system> struct core {
+    live_registers r;
+    system bus;
+    const decoded *decode;
+    int s_at_start; // of the run; none, outside the bytes, for a step alone
+
+    explicit core(machine &m) : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100) {}
+
+    void store(machine &m) {
+        m.r = stored_registers(r);
+        bus.store(m);
+    }
+};
+
 template <bool checked, class C> std::uint8_t bus_read(C &m, std::uint16_t address) {
-    return m.template read<checked>(address);
+    return m.bus.template read<checked>(address);
 }
 
 template <bool checked, class C> void bus_write(C &m, std::uint16_t address, std::uint8_t value) {
-    m.template write<checked>(address, value);
+    m.bus.template write<checked>(address, value);
 }
 
 std::uint16_t word(std::uint8_t low, std::uint8_t high) {
@@ -499,7 +668,7 @@ template <bool checked, class C> effective address_of(C &m, address_mode mode, b
         const std::uint16_t fixed = static_cast<std::uint16_t>(base + index);
         const bool crossed = (fixed ^ base) & 0xff00;
         if (crossed || always_fixes) { // the read before an indexed write
-            m.stalled = false;
+            m.bus.stalled = false;
             bus_read<checked>(m, in_page_of(base, fixed));
         }
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
@@ -571,7 +740,7 @@ template <class C> std::uint8_t stored(C &m, mnemonic_id mn, effective &e) {
         v = r.s;
         break;
     }
-    if (!m.stalled)
+    if (!m.bus.stalled)
         v &= static_cast<std::uint8_t>(e.base_high + 1);
     if (e.crossed)
         e.address = word(static_cast<std::uint8_t>(e.address), v);
@@ -720,63 +889,101 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
 
 } // namespace
 
-machine machine_for(const std::vector<std::uint8_t> &memory,
-                    const std::vector<std::uint8_t> &loaded, const registers &r,
-                    const code_lines &lines, int start) {
-    machine m = {
-        r,
-        std::vector<std::uint16_t>(0x10000),
-        &lines,
-        {0, start},
-        0,
-        false,
-        lines.ba_low[0],
-        lines.wait[0],
-        nullptr
-    };
-    std::uint16_t *cell = m.cells.data();
+namespace {
+
+// Memory as the code leaves it: each byte, runnable where the code put it.
+std::vector<std::uint16_t> cells_of(const std::vector<std::uint8_t> &memory,
+                                    const std::vector<std::uint8_t> &loaded) {
+    std::vector<std::uint16_t> cells(0x10000);
+    std::uint16_t *cell = cells.data();
     const std::uint8_t *byte = memory.data(), *code = loaded.data();
     for (std::size_t a = 0; a < 0x10000; ++a) // loaded is 0 or 1
         cell[a] = static_cast<std::uint16_t>(byte[a] | code[a] << 8);
+    return cells;
+}
+
+machine machine_with(std::vector<std::uint16_t> cells, const registers &r, int line_cycles,
+                     machine_cycle at) {
+    machine m = {};
+    m.r = r;
     m.r.p = status_kept(m.r.p);
+    m.cells = std::move(cells);
+    m.line_cycles = line_cycles;
+    m.at = at;
+    return m;
+}
+
+} // namespace
+
+machine machine_for(const std::vector<std::uint8_t> &memory,
+                    const std::vector<std::uint8_t> &loaded, const registers &r,
+                    const code_lines &lines, int start) {
+    machine m = machine_with(cells_of(memory, loaded), r, lines.cycles, {0, start});
+    m.lines = &lines;
+    m.low = lines.ba_low[0];
+    m.wait = lines.wait[0];
+    m.origin = position(m);
+    return m;
+}
+
+machine frame_machine_for(const std::vector<std::uint8_t> &memory,
+                          const std::vector<std::uint8_t> &loaded, const registers &r,
+                          const frame_start &start) {
+    std::vector<std::uint16_t> cells = cells_of(memory, loaded);
+    // The 6510's port as a reset leaves it, where the code puts no byte.
+    const std::uint8_t after_reset[] = {0x2f, 0x37};
+    for (int a = 0; a < 2; ++a)
+        if (!loaded[a])
+            cells[a] = after_reset[a];
+    cells[1] |= port_bit;
+    show_registers(cells.data(), registers_shown(static_cast<std::uint8_t>(cells[1])));
+    machine m =
+        machine_with(std::move(cells), r, model_of(start.model).cycles, {start.line, start.cycle});
+    m.on_frame = true;
+    m.vic = frame_at(start.model, start.registers, start.line, start.cycle);
+    m.origin = position(m);
     return m;
 }
 
 namespace {
 
-template <bool logged> step_end step_core(machine &m) {
-    core<logged> c(m);
-    const step_end done = execute<true>(c, c.decode[c.cells[c.r.pc] & 0xff]);
+template <class system> step_end step_core(machine &m) {
+    core<system> c(m);
+    const step_end done = execute<true>(c, c.decode[c.bus.peek(c.r.pc)]);
     c.store(m);
     return done;
+}
+
+template <bool logged> step_end step_on(machine &m) {
+    return m.on_frame ? step_core<frame_bus<logged>>(m) : step_core<line_bus<logged>>(m);
 }
 
 } // namespace
 
 step_end step(machine &m) {
-    return m.bus ? step_core<true>(m) : step_core<false>(m);
+    return m.bus ? step_on<true>(m) : step_on<false>(m);
 }
 
 namespace {
 
 // The run, instruction by instruction, and the rules that end it, in their
 // order.
-template <bool logged>
-stop_reason run_core(machine &m, const run_limits &limits, int start, step_visitor *each) {
-    core<logged> c(m);
+template <bool logged, class system>
+stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
+    core<system> c(m);
     c.s_at_start = c.r.s;
-    // The position, line times its cycles plus cycle, at which the cycle
-    // limit ends the run.
-    const long long last_position = limits.cycles + start;
+    // The position at which the cycle limit ends the run.
+    const long long last_position = limits.cycles + m.origin;
     // The limits are looked at after a stretch of instructions too short to
     // reach either of them before its end: no instruction takes longer than
-    // its accesses, each after a wait for BA of at most a line.
+    // its accesses, each after a wait for BA of at most a line. Careful,
+    // after every instruction.
     const long long longest_instruction =
         static_cast<long long>(max_accesses) * (max_line_cycles + 1);
     long long steps_done = 0;
     auto stretch = [&] {
-        const long long cycles_left = last_position - position(c.at, c.line_cycles);
-        long long n = cycles_left / longest_instruction;
+        const long long cycles_left = last_position - c.bus.position();
+        long long n = m.careful ? 1 : cycles_left / longest_instruction;
         if (limits.steps > 0)
             n = std::min(n, limits.steps - steps_done);
         return std::max<long long>(n, 1);
@@ -788,24 +995,24 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
     };
     for (;;) {
         const std::uint16_t pc = c.r.pc;
-        const std::uint16_t cell = c.cells[pc];
-        if (!(cell & runnable_bit))
+        const std::uint16_t cell = c.bus.cells[pc];
+        // An instruction starts only in RAM that the code or the run wrote.
+        if ((cell & (runnable_bit | register_bit)) != runnable_bit)
             return end(stop_kind::ended, pc, 0);
         const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
-            logged ? c.where() : c.at, pc, {byte, 0, 0}
+            logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0}
         };
         if (logged) {
-            st.bytes[1] = static_cast<std::uint8_t>(c.cells[static_cast<std::uint16_t>(pc + 1)]);
-            st.bytes[2] = static_cast<std::uint8_t>(c.cells[static_cast<std::uint16_t>(pc + 2)]);
+            st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
+            st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
         }
         // Where even the longest instruction ends before the horizon, its
         // accesses need not look at BA or the line's end.
-        const step_end done =
-            c.at.cycle + max_accesses <= c.horizon ? execute<false>(c, o) : execute<true>(c, o);
+        const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each) {
             c.store(m);
             (*each)(m, st);
@@ -814,7 +1021,7 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
             steps_done += stretch_length;
             if (steps_done == limits.steps)
                 return end(stop_kind::steps, pc, limits.steps);
-            if (position(c.at, c.line_cycles) >= last_position)
+            if (c.bus.position() >= last_position)
                 return end(stop_kind::cycles, pc, limits.cycles);
             stretch_length = stretch_left = stretch();
         }
@@ -827,14 +1034,19 @@ stop_reason run_core(machine &m, const run_limits &limits, int start, step_visit
 // Flattened: with every step's reads and writes inline, the machine's state
 // stays in the host's registers, which a run of millions of cycles needs. A
 // run that is listed spends its time in the listing.
-[[gnu::flatten]] stop_reason run_quiet(machine &m, const run_limits &limits, int start) {
-    return run_core<false>(m, limits, start, nullptr);
+[[gnu::flatten]] stop_reason run_quiet(machine &m, const run_limits &limits) {
+    return run_core<false, line_bus<false>>(m, limits, nullptr);
+}
+
+[[gnu::flatten]] stop_reason run_quiet_on_frame(machine &m, const run_limits &limits) {
+    return run_core<false, frame_bus<false>>(m, limits, nullptr);
 }
 
 } // namespace
 
-stop_reason run_machine(machine &m, const run_limits &limits, int start, step_visitor *each) {
+stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each) {
     if (m.bus || each)
-        return run_core<true>(m, limits, start, each);
-    return run_quiet(m, limits, start);
+        return m.on_frame ? run_core<true, frame_bus<true>>(m, limits, each)
+                          : run_core<true, line_bus<true>>(m, limits, each);
+    return m.on_frame ? run_quiet_on_frame(m, limits) : run_quiet(m, limits);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vic/frame.h"
 #include "vic/lines.h"
 
 struct registers {
@@ -28,33 +29,68 @@ struct bus_cycle {
 
 struct machine {
     registers r;
-    // The 64 KiB, a cell an address: its byte, and runnable_bit where an
+    // The 64 KiB, a cell an address: its byte, runnable_bit where an
     // instruction may start (the bytes the code put there and the bytes the
-    // run has written), so that a step has both with one look.
+    // run has written), and on the frame register_bit where a VIC register
+    // shows instead and port_bit at $01, so that a step has all with one look.
     std::vector<std::uint16_t> cells;
+    // The chart's line and the lines after it; null on the frame.
     const code_lines *lines;
-    machine_cycle at; // the cycle of the next access
+    bool on_frame;
+    frame_vic vic; // on the frame: the VIC, which is the clock's raster
+    int line_cycles;
+    machine_cycle at; // the cycle of the next access: on the frame its raster line
+    long long origin; // the position at the start
     long long lost;   // the cycles reads waited for BA
     bool stalled;     // whether the read before an indexed write waited for BA
     // BA and the waits of the line at is in, line 0's or a later one's.
     const bool *low;
     const int *wait;
+    // Every access looks at BA and the VIC, and the limits are looked at
+    // after every instruction: the slow twin of the fast run, for the tests.
+    bool careful;
     // Where the cycles go when they are wanted: the bus of the instruction
     // run last; null when nobody looks.
     std::vector<bus_cycle> *bus;
 };
 
-constexpr std::uint16_t runnable_bit = 0x100;
+constexpr std::uint16_t runnable_bit = 0x100, register_bit = 0x200, port_bit = 0x400;
 
 inline std::uint8_t byte_at(const machine &m, std::uint16_t address) {
     return static_cast<std::uint8_t>(m.cells[address]);
 }
 
-// The start of a run: memory as the code leaves it, the registers given, and
-// cycle start of line 0.
+// The cycle counted on from cycle 0 of line 0 (of the first frame).
+inline long long position(const machine &m) {
+    const long long line = m.on_frame ? m.vic.frames * m.vic.lines + m.at.line : m.at.line;
+    return line * m.line_cycles + m.at.cycle;
+}
+
+// The cycles a run has taken since it started.
+inline long long cycles_since(const machine &m) {
+    return position(m) - m.origin;
+}
+
+// The start of a run on the charted line: memory as the code leaves it, the
+// registers given, and cycle start of line 0.
 machine machine_for(const std::vector<std::uint8_t> &memory,
                     const std::vector<std::uint8_t> &loaded, const registers &r,
                     const code_lines &lines, int start);
+
+// Where a run on the frame starts, and what it starts with.
+struct frame_start {
+    model_id model;
+    vic_start registers;
+    int line;
+    int cycle;
+};
+
+// The start of a run on the frame: memory as the code leaves it, with $00 =
+// $2f and $01 = $37 where the code puts no byte, the VIC as the frame has
+// made it from its line 0 up to the start.
+machine frame_machine_for(const std::vector<std::uint8_t> &memory,
+                          const std::vector<std::uint8_t> &loaded, const registers &r,
+                          const frame_start &start);
 
 // How a step ends a run, if it does: an RTS or RTI while S was what it was
 // at the start of a run, or a JMP or taken branch to its own address.

@@ -30,11 +30,6 @@ struct run_limits {
 
 constexpr long long default_cycle_limit = 1000000;
 
-// The cycles a run has taken since it started at cycle start of line 0.
-inline long long cycles_since(const machine &m, int start) {
-    return position(m.at, m.lines->cycles) - start;
-}
-
 // What one instruction of a run did, for whoever lists it.
 struct run_step {
     machine_cycle first;   // where it started
@@ -54,12 +49,11 @@ struct step_visitor {
 // Runs m from its PC until one of the ends, handing each instruction to
 // each when there is one. Where m keeps no bus and nobody looks, the run
 // goes as fast as it can.
-stop_reason run_machine(machine &m, const run_limits &limits, int start,
-                        step_visitor *each = nullptr);
+stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each = nullptr);
 
 // The same, with each a callable of (const machine &, const run_step &).
 template <typename visit>
-stop_reason run_machine(machine &m, const run_limits &limits, int start, visit each) {
+stop_reason run_machine(machine &m, const run_limits &limits, visit each) {
     struct adapter final : step_visitor {
         visit &f;
         explicit adapter(visit &v) : f(v) {}
@@ -67,5 +61,5 @@ stop_reason run_machine(machine &m, const run_limits &limits, int start, visit e
             f(after, st);
         }
     } a(each);
-    return run_machine(m, limits, start, static_cast<step_visitor *>(&a));
+    return run_machine(m, limits, static_cast<step_visitor *>(&a));
 }

@@ -126,6 +126,23 @@ void put_tallies(std::FILE *stream, const cycle_tallies &t) {
 // Printed only when there is something to say; the mask shows whole, so
 // bits that no sprite uses still show. The model is named by its own name,
 // whichever alias was typed, unless it is the 6569.
+namespace {
+
+void put_model(std::FILE *stream, model_id model) {
+    std::fputs(" model=", stream);
+    std::fputs(model_of(model).name, stream);
+    std::fputc(' ', stream);
+}
+
+} // namespace
+
+void print_frame_settings_line(std::FILE *stream, model_id model) {
+    std::fputs(" frame ", stream);
+    if (model != model_id::vic_6569)
+        put_model(stream, model);
+    std::fputc('\n', stream);
+}
+
 void print_settings_line(std::FILE *stream, const settings &s) {
     const bool other_model = s.model != model_id::vic_6569;
     if (s.badline)
@@ -135,11 +152,8 @@ void print_settings_line(std::FILE *stream, const settings &s) {
         put_hex(stream, static_cast<std::uint32_t>(s.sprites));
         std::fputc(' ', stream);
     }
-    if (other_model) {
-        std::fputs(" model=", stream);
-        std::fputs(model_of(s.model).name, stream);
-        std::fputc(' ', stream);
-    }
+    if (other_model)
+        put_model(stream, s.model);
     if (s.badline || s.sprites != 0 || other_model)
         std::fputc('\n', stream);
 }

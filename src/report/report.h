@@ -14,3 +14,7 @@ bool print_report(std::FILE *stream, const line_timeline &timeline, const cycle_
 // The settings line: " badline ", " sprenable=%02x " and " model=NAME ", each
 // only when set, and nothing at all when none is.
 void print_settings_line(std::FILE *stream, const settings &s);
+
+// The settings line of a run on the frame: " frame ", then " model=NAME "
+// for an NTSC chip.
+void print_frame_settings_line(std::FILE *stream, model_id model);

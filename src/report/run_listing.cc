@@ -38,10 +38,6 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     flush(line);
 }
 
-void put_totals(std::FILE *stream, const machine &m, int start) {
-    put_total_line(stream, cycles_since(m, start), m.lost, m.at);
-}
-
 // The reason a run stopped.
 void add_stop_reason(line_buffer &line, const stop_reason &why) {
     switch (why.kind) {
@@ -79,60 +75,85 @@ void put_stopped(std::FILE *stream, const stop_reason &why) {
     flush(line);
 }
 
+// The word of the sweep's stop column.
+const char *stop_word(stop_kind kind) {
+    switch (kind) {
+    case stop_kind::ended:
+        return "ended";
+    case stop_kind::jam:
+        return "jam";
+    case stop_kind::steps:
+        return "steps";
+    case stop_kind::cycles:
+        return "limit";
+    case stop_kind::returned:
+        return "returned";
+    case stop_kind::trapped:
+        break;
+    }
+    return "trapped";
+}
+
 } // namespace
 
-bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const run_limits &limits,
-                       int start, bool only_total) {
-    std::vector<bus_cycle> bus;
-    if (!only_total) {
+void put_run_header(std::FILE *stream, const settings &s, bool on_frame) {
+    if (on_frame)
+        print_frame_settings_line(stream, s.model);
+    else
         print_settings_line(stream, s);
-        std::fputs(cycle_columns, stream);
-        std::fputs("pc    code          a  x  y  s  p  bus\n", stream);
-        m.bus = &bus;
-    }
-    const stop_reason why =
-        only_total ? run_machine(m, limits, start)
-                   : run_machine(m, limits, start, [&](const machine &after, const run_step &st) {
-                         put_row(stream, after, st, bus);
-                         bus.clear();
-                     });
-    put_totals(stream, m, start);
-    put_stopped(stream, why);
-    return std::ferror(stream) == 0;
+    std::fputs(cycle_columns, stream);
+    std::fputs("pc    code          a  x  y  s  p  bus\n", stream);
 }
 
-bool print_run_bus(std::FILE *stream, machine &m, const run_limits &limits, int start) {
-    std::vector<bus_cycle> bus;
-    m.bus = &bus;
+void run_rows::operator()(const machine &m, const run_step &st) {
+    put_row(stream, m, st, bus);
+    bus.clear();
+}
+
+void put_bus_header(std::FILE *stream) {
     std::fputs("line,cycle,address,value,access\n", stream);
-    run_machine(m, limits, start, [&](const machine &, const run_step &) {
-        for (const bus_cycle &b : bus) {
-            line_buffer line = line_for(stream);
-            add_decimal(line, b.line, 1);
-            add(line, ",");
-            add_decimal(line, b.cycle, 1);
-            add(line, ",");
-            add_hex(line, b.address, 4);
-            add(line, ",");
-            if (b.access != '-')
-                add_hex(line, b.value, 2);
-            add(line, ",");
-            add(line, &b.access, 1);
-            add(line, "\n");
-            flush(line);
-        }
-        bus.clear();
-    });
-    return std::ferror(stream) == 0;
 }
 
-bool print_run_sweep(std::FILE *stream, const machine &m, const run_limits &limits) {
-    std::fputs("start,cycles,lost\n", stream);
-    for (int start = 1; start <= m.lines->cycles; ++start) {
-        machine from = m;
-        from.at = {0, start};
-        run_machine(from, limits, start);
-        put_csv_line(stream, {start, cycles_since(from, start), from.lost});
+void bus_rows::operator()(const machine &, const run_step &) {
+    for (const bus_cycle &b : bus) {
+        line_buffer line = line_for(stream);
+        add_decimal(line, b.line, 1);
+        add(line, ",");
+        add_decimal(line, b.cycle, 1);
+        add(line, ",");
+        add_hex(line, b.address, 4);
+        add(line, ",");
+        if (b.access != '-')
+            add_hex(line, b.value, 2);
+        add(line, ",");
+        add(line, &b.access, 1);
+        add(line, "\n");
+        flush(line);
     }
-    return std::ferror(stream) == 0;
+    bus.clear();
+}
+
+void put_run_end(std::FILE *stream, const machine &m, const stop_reason &why) {
+    put_total_line(stream, cycles_since(m), m.lost, m.at);
+    put_stopped(stream, why);
+}
+
+void put_sweep_header(std::FILE *stream, bool on_frame) {
+    std::fputs(on_frame ? "start,cycles,lost,line,cycle,stop\n" : "start,cycles,lost\n", stream);
+}
+
+void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_reason &why) {
+    if (!m.on_frame) {
+        put_csv_line(stream, {start, cycles_since(m), m.lost});
+        return;
+    }
+    line_buffer line = line_for(stream);
+    const long long fields[] = {start, cycles_since(m), m.lost, m.at.line, m.at.cycle};
+    for (long long f : fields) {
+        add_decimal(line, f, 1);
+        add(line, ",");
+    }
+    add(line, stop_word(why.kind));
+    add(line, "\n");
+    flush(line);
 }

@@ -1,24 +1,43 @@
 // What a run prints: the listing of its instructions with the registers,
 // its bus cycle by cycle, its totals alone, or its totals from every start.
+// The code mode runs the machine; these print what it hands them.
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "cpu/run.h"
 #include "vic/timeline.h"
 
-// The settings line as the chart prints it, the header, a row for each
-// instruction run (its line, first and last cycle, cycles, those lost, its
-// address, its disassembly, the registers after it and its bus text), the
-// total and "stopped: " with the reason. With only_total, the total and the
-// stopped line alone. Runs m. False when the stream refused a write.
-bool print_run_listing(std::FILE *stream, const settings &s, machine &m, const run_limits &limits,
-                       int start, bool only_total);
+// The listing's first lines: the settings line as the chart prints it (on
+// the frame, " frame " and the model), and the header.
+void put_run_header(std::FILE *stream, const settings &s, bool on_frame);
 
-// CSV: "line,cycle,address,value,access", then a row for every cycle.
-bool print_run_bus(std::FILE *stream, machine &m, const run_limits &limits, int start);
+// A row for each instruction run: its line, first and last cycle, cycles,
+// those lost, its address, its disassembly, the registers after it and its
+// bus text, from the bus the machine keeps in bus.
+struct run_rows final : step_visitor {
+    std::FILE *stream;
+    std::vector<bus_cycle> bus;
+    explicit run_rows(std::FILE *to) : stream(to) {}
+    void operator()(const machine &m, const run_step &st) override;
+};
 
-// CSV: "start,cycles,lost", then the totals of the run from each start cycle
-// 1 to N, each from the machine as given.
-bool print_run_sweep(std::FILE *stream, const machine &m, const run_limits &limits);
+// CSV: "line,cycle,address,value,access" as the header, then a row for
+// every cycle of each instruction.
+void put_bus_header(std::FILE *stream);
+struct bus_rows final : step_visitor {
+    std::FILE *stream;
+    std::vector<bus_cycle> bus;
+    explicit bus_rows(std::FILE *to) : stream(to) {}
+    void operator()(const machine &m, const run_step &st) override;
+};
+
+// The total line and "stopped: " with the reason.
+void put_run_end(std::FILE *stream, const machine &m, const stop_reason &why);
+
+// CSV: "start,cycles,lost" as the header, on the frame with
+// ",line,cycle,stop"; then a row for the run from each start cycle.
+void put_sweep_header(std::FILE *stream, bool on_frame);
+void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_reason &why);

@@ -2,6 +2,8 @@
 // sprites' windows and a badline's.
 #pragma once
 
+#include <cstdint>
+
 #include "vic/timeline.h"
 
 // An enabled sprite holds BA low from three cycles before its pointer cycle P
@@ -24,6 +26,21 @@ inline int window_position(const chip_model &m, int n, int c) {
     return around_line >= window_first ? around_line : outside_window;
 }
 
-// Whether BA is low in cycle c of a line with these settings: in the window
-// of each enabled sprite, and in cycles 12 to 54 of a badline.
+// The sprites whose windows hold each cycle 1 to N of a model's line: bit n
+// for sprite n.
+struct sprite_windows {
+    std::uint8_t of[max_line_cycles + 1];
+};
+
+const sprite_windows &windows_of(model_id model);
+
+// BA's rule, which the chart's line and the frame's lines share: low in
+// cycle c in the window of each sprite whose DMA is on (dma, bit n for
+// sprite n), and in cycles 12 to 54 while the badline condition holds.
+inline bool ba_low_in(const sprite_windows &w, unsigned dma, bool badline, int c) {
+    return (w.of[c] & dma) != 0 || (badline && c >= badline_ba_first && c <= badline_last);
+}
+
+// Whether BA is low in cycle c of a line with these settings: the enabled
+// sprites have their DMA, and the badline condition holds on a badline.
 bool ba_low(const settings &s, int c);

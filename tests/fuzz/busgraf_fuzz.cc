@@ -12,6 +12,7 @@
 
 #include "../code_walk.h"
 #include "../printed.h"
+#include "../run_text.h"
 #include "args.h"
 #include "asm/assembler.h"
 #include "cpu/run.h"
@@ -307,9 +308,7 @@ void check_machine_run(const command &c, program &p, int start) {
     const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
     const machine m = machine_for(p.memory, p.loaded, r, lines, start);
     const run_limits limits = {0, 4000};
-    machine listed = m, bused = m;
-    const std::string listing = written(
-        [&](std::FILE *f) { return print_run_listing(f, c.line, listed, limits, start, false); });
+    const std::string listing = run_listing_text(c.line, m, limits);
     const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
     long long cycles = 0;
     for (const std::string &row : rows)
@@ -320,8 +319,7 @@ void check_machine_run(const command &c, program &p, int start) {
                 std::sscanf(rows[rows.size() - 2].c_str(), "total: %lld", &total) == 1,
             "the run has no total line");
     require(cycles == total, "the run's rows do not add up to its total");
-    const std::string bus =
-        written([&](std::FILE *f) { return print_run_bus(f, bused, limits, start); });
+    const std::string bus = run_bus_text(m, limits);
     require(static_cast<long long>(split_lines(bus.data(), bus.size()).size()) == total + 1,
             "the bus has not a row for each cycle of the run");
 }

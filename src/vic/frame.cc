@@ -1,0 +1,253 @@
+#include "vic/frame.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int r_ctrl1 = 0x11, r_raster = 0x12, r_enable = 0x15, r_expand_y = 0x17;
+constexpr int r_latches = 0x19, r_mask = 0x1a;
+constexpr std::uint8_t den = 0x10;
+constexpr int den_line = 0x30, first_badline = 0x30, last_badline = 0xf7;
+// MC takes MCBASE's value here, and MCBASE MC's.
+constexpr int mc_load_cycle = 58, mcbase_cycle = 16, crunch_cycle = 15;
+
+std::uint8_t bit(int n) {
+    return static_cast<std::uint8_t>(1u << n);
+}
+
+// The first of the two cycles in which the VIC compares each sprite's Y with
+// the line: three cycles before sprite 0's pointer cycle.
+int first_check(const frame_vic &v) {
+    return model_of(v.model).pointer_cycle[0] - 3;
+}
+
+// The raster compare: in the line's first cycle (the second in line 0,
+// where the counter is reset a cycle late), and in the cycle after a write
+// to $d011 or $d012, when the counter holds the compare value.
+void compare_raster(frame_vic &v) {
+    const bool line_start = v.cycle == (v.line == 0 ? 2 : 1);
+    if ((line_start || v.compare_moved) && raster_counter(v) == compare_value(v))
+        v.latches |= 0x01;
+    v.compare_moved = false;
+}
+
+// DEN is recorded in any cycle of line $30 in which the VIC sees it set;
+// a frame starts with no record.
+void record_den(frame_vic &v) {
+    if (v.line == 0 && v.cycle == 1)
+        v.den_seen = false;
+    if (v.line == den_line && (v.reg[r_ctrl1] & den))
+        v.den_seen = true;
+}
+
+// The sprites' DMA and counters in the VIC's half of its cycle, in the
+// chip's order: the flip-flops of the Y-expanded sprites with DMA turn over
+// in the first check cycle, before its check; each check may turn a
+// sprite's DMA on; MC is loaded in cycle 58 and MCBASE in cycle 16, after
+// which a sprite with all its 63 bytes fetched stops.
+void run_sprites(frame_vic &v) {
+    const int check = first_check(v);
+    const int c = v.cycle;
+    if (c == check)
+        v.flip_flop ^= v.dma & v.reg[r_expand_y];
+    if (c == check || c == check + 1)
+        for (int n = 0; n < sprite_count; ++n) {
+            const std::uint8_t b = bit(n);
+            if ((v.dma & b) || !(v.reg[r_enable] & b) || v.reg[1 + 2 * n] != (v.line & 0xff))
+                continue;
+            v.dma |= b;
+            v.mcbase[n] = 0;
+            if (v.reg[r_expand_y] & b)
+                v.flip_flop &= static_cast<std::uint8_t>(~b);
+        }
+    // A sprite's three data accesses, each moving MC on, come in its pointer
+    // cycle, from cycle 58 to the next line's cycle 9, where its DMA cannot
+    // change and nothing looks at MC: they are counted here with the load.
+    if (c == mc_load_cycle)
+        for (int n = 0; n < sprite_count; ++n)
+            v.mc[n] = static_cast<std::uint8_t>((v.mcbase[n] + (v.dma & bit(n) ? 3 : 0)) & 63);
+    if (c == mcbase_cycle)
+        for (int n = 0; n < sprite_count; ++n) {
+            if (v.flip_flop & bit(n))
+                v.mcbase[n] = v.mc[n];
+            if (v.mcbase[n] == 63)
+                v.dma &= static_cast<std::uint8_t>(~bit(n));
+        }
+}
+
+// The VIC's half of cycle c of its line.
+void make_half(frame_vic &v, int c) {
+    v.cycle = c;
+    compare_raster(v);
+    record_den(v);
+    v.written = false;
+    run_sprites(v);
+}
+
+} // namespace
+
+vic_start kernal_registers() {
+    vic_start s = {};
+    s.reg[r_ctrl1] = 0x9b;
+    s.reg[r_raster] = 0x37;
+    s.reg[0x16] = 0x08;
+    s.reg[0x18] = 0x14;
+    s.reg[0x20] = 0x0e;
+    s.reg[0x21] = 0x06;
+    return s;
+}
+
+frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) {
+    frame_vic v = {};
+    v.model = model;
+    v.cycles = model_of(model).cycles;
+    v.lines = frame_lines(model);
+    v.windows = &windows_of(model);
+    std::memcpy(v.reg, start.reg, sizeof start.reg);
+    v.flip_flop = 0xff;
+    std::memset(v.mc, 63, sizeof v.mc);
+    std::memset(v.mcbase, 63, sizeof v.mcbase);
+    while (v.line < line)
+        finish_line(v);
+    run_vic_to(v, cycle - 1);
+    return v;
+}
+
+int raster_counter(const frame_vic &v) {
+    return v.line == 0 && v.cycle == 1 ? v.lines - 1 : v.line;
+}
+
+int compare_value(const frame_vic &v) {
+    return (v.reg[r_ctrl1] & 0x80) << 1 | v.reg[r_raster];
+}
+
+bool badline_condition(const frame_vic &v) {
+    return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
+           (v.line & 7) == (v.reg[r_ctrl1] & 7);
+}
+
+// The halves with work: the line's first (and line 0's second), the one
+// after a write to $d011 or $d012, and the sprites' cycles while any sprite
+// is enabled or has DMA.
+int next_due(const frame_vic &v) {
+    const int from = v.cycle + 1;
+    int first = v.cycles + 1;
+    auto consider = [&](int c, bool work) {
+        if (work && c >= from && c < first)
+            first = c;
+    };
+    const int check = first_check(v);
+    const bool sprites = (v.reg[r_enable] | v.dma) != 0;
+    consider(1, true);
+    consider(2, v.line == 0);
+    consider(from, v.written || v.compare_moved);
+    consider(check, sprites);
+    consider(check + 1, sprites);
+    consider(mcbase_cycle, v.dma != 0);
+    consider(mc_load_cycle, v.dma != 0);
+    return first;
+}
+
+void run_vic_to(frame_vic &v, int c) {
+    for (int d = next_due(v); d <= c; d = next_due(v))
+        make_half(v, d);
+    if (c > v.cycle)
+        v.cycle = c;
+}
+
+void finish_line(frame_vic &v) {
+    run_vic_to(v, v.cycles);
+    v.cycle = 0;
+    if (++v.line == v.lines) {
+        v.line = 0;
+        ++v.frames;
+    }
+}
+
+std::uint8_t vic_read(const frame_vic &v, int n) {
+    const int counter = raster_counter(v);
+    switch (n) {
+    case r_ctrl1:
+        return static_cast<std::uint8_t>((v.reg[n] & 0x7f) | (counter >> 8) << 7);
+    case r_raster:
+        return static_cast<std::uint8_t>(counter);
+    case 0x13: // no light pen
+    case 0x14:
+    case 0x1e: // no collisions are modelled
+    case 0x1f:
+        return 0;
+    case 0x16:
+        return v.reg[n] | 0xc0;
+    case 0x18:
+        return v.reg[n] | 0x01;
+    case r_latches:
+        return static_cast<std::uint8_t>(v.latches | 0x70 |
+                                         ((v.latches & v.reg[r_mask] & 0x0f) ? 0x80 : 0));
+    default:
+        if (n == r_mask || (n >= 0x20 && n < vic_register_count))
+            return v.reg[n] | 0xf0;
+        return n < vic_register_count ? v.reg[n] : 0xff;
+    }
+}
+
+void vic_write(frame_vic &v, int n, std::uint8_t value) {
+    switch (n) {
+    case r_ctrl1:
+    case r_raster: {
+        const int before = compare_value(v);
+        v.reg[n] = value;
+        // The next half compares a compare value that moved, and records
+        // $d011's DEN.
+        v.written = true;
+        v.compare_moved = v.compare_moved || compare_value(v) != before;
+        return;
+    }
+    case r_expand_y:
+        // A sprite whose expansion is cleared while its flip-flop is clear
+        // has it set at once; in cycle 15 its MC is then crunched from MC
+        // and MCBASE.
+        for (int s = 0; s < sprite_count; ++s) {
+            const std::uint8_t b = bit(s);
+            if ((value & b) || (v.flip_flop & b))
+                continue;
+            v.flip_flop |= b;
+            if (v.cycle == crunch_cycle)
+                v.mc[s] = static_cast<std::uint8_t>((v.mcbase[s] & v.mc[s] & 0x2a) |
+                                                    ((v.mcbase[s] | v.mc[s]) & 0x15));
+        }
+        v.reg[n] = value;
+        return;
+    case r_latches:
+        v.latches &= static_cast<std::uint8_t>(~value & 0x0f);
+        return;
+    case 0x13:
+    case 0x14:
+    case 0x1e:
+    case 0x1f:
+        return;
+    default:
+        if (n < vic_register_count)
+            v.reg[n] = value;
+    }
+}
+
+int first_ba_low(const frame_vic &v, bool badline, int from, int to) {
+    if (v.dma == 0) { // a badline's cycles alone
+        const int first = from > badline_ba_first ? from : badline_ba_first;
+        return badline && first <= badline_last && first < to ? first : to;
+    }
+    int c = from;
+    while (c < to && !frame_ba_low(v, badline, c))
+        ++c;
+    return c;
+}
+
+int first_ba_high(const frame_vic &v, bool badline, int from, int to) {
+    if (v.dma == 0)
+        return frame_ba_low(v, badline, from) ? (to < badline_last + 1 ? to : badline_last + 1)
+                                              : from;
+    int c = from;
+    while (c < to && frame_ba_low(v, badline, c))
+        ++c;
+    return c;
+}

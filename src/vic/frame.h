@@ -1,0 +1,95 @@
+// The VIC of a whole frame as a run meets it: its registers, the raster, the
+// badline condition, the sprites' DMA and the raster compare's latch, each
+// cycle's half of the chip made from the registers as the CPU left them.
+#pragma once
+
+#include <cstdint>
+
+#include "vic/ba.h"
+#include "vic/model.h"
+
+// The registers at $d000 to $d02e, repeated every $40 bytes up to $d3ff.
+constexpr int vic_register_count = 0x2f;
+constexpr std::uint16_t vic_first = 0xd000, vic_last = 0xd3ff;
+
+// The lines of a frame: 312 on the 6569, 263 on the 6567R8, 262 on the
+// 6567R56A.
+constexpr int frame_lines(model_id model) {
+    return model == model_id::vic_6569 ? 312 : model == model_id::vic_6567r8 ? 263 : 262;
+}
+
+struct frame_vic {
+    model_id model;
+    int cycles; // in a line
+    int lines;  // in a frame
+    const sprite_windows *windows;
+    // As the CPU wrote them; $d012's byte is the compare value's low byte.
+    std::uint8_t reg[0x40];
+    // Where the VIC is: its half of this cycle of this line is made (cycle 0:
+    // none of the line yet), in the frame that began frames frames after the
+    // first.
+    int line;
+    int cycle;
+    long long frames;
+    std::uint8_t latches; // $d019's bits 0 to 3
+    bool den_seen;        // DEN set in some cycle of line $30 of this frame so far
+    bool written;         // $d011 or $d012 written in this cycle: the next half looks
+    bool compare_moved;   // and the compare value moved
+    // The sprites, bit n for sprite n: DMA on, and the expansion flip-flop set.
+    std::uint8_t dma;
+    std::uint8_t flip_flop;
+    std::uint8_t mc[sprite_count];
+    std::uint8_t mcbase[sprite_count];
+};
+
+// The registers as the KERNAL's start-up leaves those a run can tell apart.
+struct vic_start {
+    std::uint8_t reg[vic_register_count];
+};
+vic_start kernal_registers();
+
+// The VIC of a frame that began at line 0, cycle 1 with these registers, as
+// it is when cycle `cycle` of line `line` is about to begin.
+frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
+
+// The raster counter in the VIC's cycle: the line's number, but in cycle 1
+// of line 0, where it still holds the last line's.
+int raster_counter(const frame_vic &v);
+
+// The value the raster compare looks for: $d011's bit 7, then $d012.
+int compare_value(const frame_vic &v);
+
+// Whether the badline condition holds in the VIC's cycle.
+bool badline_condition(const frame_vic &v);
+
+// BA in cycle c of the VIC's line, from its state in its cycle: until the
+// next half that has work, the same for every later cycle of the line.
+inline bool frame_ba_low(const frame_vic &v, bool badline, int c) {
+    return ba_low_in(*v.windows, v.dma, badline, c);
+}
+
+// The first cycle from `from`, before `to`, in which BA is low, or in which
+// it is high; `to` where there is none.
+int first_ba_low(const frame_vic &v, bool badline, int from, int to);
+int first_ba_high(const frame_vic &v, bool badline, int from, int to);
+
+// The first cycle after the VIC's in its line whose half has work to do;
+// the line's cycles + 1 where none has.
+int next_due(const frame_vic &v);
+
+// Makes the halves of the VIC's line up to cycle c that have work.
+void run_vic_to(frame_vic &v, int c);
+
+// Makes the rest of the line, then moves to the next line's start.
+void finish_line(frame_vic &v);
+
+// What the CPU reads at a register (n = the address & $3f) in the VIC's
+// cycle, and what its write there does.
+std::uint8_t vic_read(const frame_vic &v, int n);
+void vic_write(frame_vic &v, int n, std::uint8_t value);
+
+// Whether the 6510's port at $01 shows the VIC's registers at $d000: bit 2
+// set and bits 0 and 1 not both clear.
+constexpr bool registers_shown(std::uint8_t port) {
+    return (port & 0x04) != 0 && (port & 0x03) != 0;
+}
