@@ -8,33 +8,6 @@ golden=$2
 # shellcheck source=tests/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
-# shows LINE ARGS...: busgraf ARGS exits 0, says nothing on stderr, and
-# prints LINE as one of its lines.
-shows() {
-    local want=$1
-    shift
-    run "$@"
-    if [[ $status -ne 0 || -s $scratch/err ]] || ! grep -qxF -- "$want" "$scratch/out"; then
-        fail "busgraf $* does not show '$want' (status $status): $(head -c 300 "$scratch/err")"
-    else
-        pass
-    fi
-}
-
-# refuses WHAT ARGS...: status 255, nothing on stdout, and one line on
-# stderr that starts with "busgraf: " and holds WHAT.
-refuses() {
-    local what=$1
-    shift
-    run "$@"
-    if [[ $status -ne 255 || -s $scratch/out || $(wc -l <"$scratch/err") -ne 1 ]] ||
-        [[ $(head -c 9 "$scratch/err") != "busgraf: " ]] || ! grep -qF -- "$what" "$scratch/err"; then
-        fail "busgraf $* (status $status) should refuse with '$what': $(head -c 300 "$scratch/err")"
-    else
-        pass
-    fi
-}
-
 # The worked examples, and more worked by hand: a stall on an opcode fetch,
 # writes in the three cycles after BA falls, a run over the line's end into
 # a line that is no badline, a taken branch that crosses a page, an

@@ -50,6 +50,33 @@ usage_says() {
     fi
 }
 
+# shows LINE ARGS...: busgraf ARGS exits 0, says nothing on stderr, and
+# prints LINE as one of its lines.
+shows() {
+    local want=$1
+    shift
+    run "$@"
+    if [[ $status -ne 0 || -s $scratch/err ]] || ! grep -qxF -- "$want" "$scratch/out"; then
+        fail "busgraf $* does not show '$want' (status $status): $(head -c 300 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
+# refuses WHAT ARGS...: status 255, nothing on stdout, and one line on
+# stderr that starts with "busgraf: " and holds WHAT.
+refuses() {
+    local what=$1
+    shift
+    run "$@"
+    if [[ $status -ne 255 || -s $scratch/out || $(wc -l <"$scratch/err") -ne 1 ]] ||
+        [[ $(head -c 9 "$scratch/err") != "busgraf: " ]] || ! grep -qF -- "$what" "$scratch/err"; then
+        fail "busgraf $* (status $status) should refuse with '$what': $(head -c 300 "$scratch/err")"
+    else
+        pass
+    fi
+}
+
 # finish NAME: the closing line, and the status of the whole script.
 finish() {
     echo "$1: $passed passed, $failed failed"

@@ -218,6 +218,7 @@ template <bool logged> struct frame_bus {
             finish_line(*vic);
             at.cycle -= line_cycles;
             at.line = vic->line;
+            horizon = 0; // the new line's is not known yet
         }
     }
 
