@@ -98,6 +98,7 @@ struct single_step {
     std::string bus;       // the --bus rows, without the line and cycle
     std::string registers; // the listing's a x y s p
     std::vector<std::uint8_t> memory;
+    long long pc; // after the step
 };
 
 single_step run_single_step(const json &t) {
@@ -134,6 +135,7 @@ single_step run_single_step(const json &t) {
     out.registers = listing.substr(row + 52, 14);
     machine after = m;
     run_machine(after, one);
+    out.pc = after.r.pc;
     for (std::uint16_t c : after.cells)
         out.memory.push_back(static_cast<std::uint8_t>(c));
     return out;
@@ -169,15 +171,17 @@ TEST(Cpu, PassesTheSingleStepTests) {
             const single_step got = run_single_step(t);
             ++ran;
             const json &final_state = t["final"];
-            bool good =
-                got.bus == expected_bus(t) && got.registers == expected_registers(final_state);
+            bool good = got.bus == expected_bus(t) &&
+                        got.registers == expected_registers(final_state) &&
+                        got.pc == final_state["pc"].value;
             for (const json &cell : final_state["ram"].items)
                 good = good && got.memory[static_cast<std::size_t>(cell.items[0].value)] ==
                                    cell.items[1].value;
             if (!good && ++failures <= 2)
                 ADD_FAILURE() << t["name"].text << ": bus " << got.bus << " want "
                               << expected_bus(t) << "; registers " << got.registers << " want "
-                              << expected_registers(final_state);
+                              << expected_registers(final_state) << "; pc " << got.pc << " want "
+                              << final_state["pc"].value;
         }
     }
     EXPECT_GT(ran, 0) << "no single-step test found in " << SINGLE_STEP_DIR;
@@ -238,25 +242,30 @@ TEST(Cpu, RunsAsTheTraceOfItsInstructions) {
   // a timing loop across a badline with sprite 0
         {{true, 1, false, model_id::vic_6569},
          8,  "ldx #3; l: dex; bne l; inc $d020; rts",
-         "ldx #3; dex; bne l taken; dex; bne l taken; dex; bne l; inc $d020; rts"},
+         "ldx #3; dex; bne l taken; dex; bne l taken; dex; bne l; inc $d020; rts"        },
  // jsr and rts, and the return that ends the run
         {{false, 0xff, false, model_id::vic_6567r8},
          50, "jsr sub; sta $d021; rts; sub: inc $d020; rts",
-         "jsr sub; inc $d020; rts; sta $d021; rts"                               },
+         "jsr sub; inc $d020; rts; sta $d021; rts"                                       },
  // an indexed read that crosses a page for X = 4 alone
         {{false, 4, false, model_id::vic_6569},
          1,  "ldx #4; l: lda $10fc,x; dex; bpl l; rts",
          "ldx #4; lda $10fc,x cross; dex; bpl l taken; lda $10fc,x; dex; bpl l taken;"
          "lda $10fc,x; dex; bpl l taken; lda $10fc,x; dex; bpl l taken; lda $10fc,x; dex; bpl l;"
-         "rts"                                                                   },
+         "rts"                                                                           },
  // a branch taken across a page
         {{true, 0, false, model_id::vic_6567r56a},
          60, "* = $c0f0; ldy #2; l: dey; bne far; rts; * = $c110; far: jmp l",
-         "ldy #2; dey; bne far taken cross; jmp l; dey; bne far; rts"            },
+         "ldy #2; dey; bne far taken cross; jmp l; dey; bne far; rts"                    },
+ // jmp ($10ff) takes its high byte from $1000, not $1100
+        {{false, 0, false, model_id::vic_6569},
+         1,  "lda #0; sta $10ff; lda #$c1; sta $1000; lda #$c2; sta $1100; jmp ($10ff);"
+         "* = $c100; inc $d020; rts; * = $c200; rts",               "lda #0; sta $10ff; lda #$c1; sta $1000; lda #$c2; sta $1100; jmp ($10ff);"
+         "inc $d020; rts"},
  // decimal arithmetic, and a trap
         {{true, 0, false, model_id::vic_6569},
          10, "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp *",
-         "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp x"                   },
+         "sed; clc; lda #$19; adc #$28; sta $d020; cld; jmp x"                           },
     };
     for (const routine &r : table)
         EXPECT_EQ(trace_rows(r.line, r.trace, r.start), run_bus_rows(r.line, r.run, r.start))
@@ -402,4 +411,73 @@ TEST(ProgramFile, RunsAsAcmeWritesIt) {
             source.replace(at, 1, "!");
     }
     check_program_file("acme --cpu 6510 -f cbm -o {out} --vicelabels {labels} {in}", source);
+}
+
+namespace {
+
+struct twin_case {
+    bool frame;
+    model_id model;
+    std::uint8_t sprites; // -s, $d015 on the frame
+    bool badline;         // off the frame
+    int line;             // on the frame
+    int start;
+    const char *vic; // on the frame: --vic's items, or null
+    const char *source;
+};
+
+machine twin_machine(const twin_case &t, const program &p, const code_lines &lines) {
+    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
+    if (!t.frame)
+        return machine_for(p.memory, p.loaded, r, lines, t.start);
+    frame_start f = {t.model, kernal_registers(), t.line, t.start};
+    f.registers.reg[0x15] = t.sprites;
+    unsigned long long given = 0;
+    EXPECT_EQ(nullptr, t.vic ? read_vic_items(t.vic, f.registers.reg, given) : nullptr);
+    return frame_machine_for(p.memory, p.loaded, r, f);
+}
+
+} // namespace
+
+// The fast run, which runs an instruction unchecked where it ends before
+// the horizon and looks at the limits after stretches, against its slow
+// twin, which looks at BA and the VIC at every access and at the limits
+// after every instruction: the listings, the buses and the quiet totals
+// are the same.
+TEST(Cpu, RunsAsItsCarefulTwin) {
+    const twin_case table[] = {
+        {false, model_id::vic_6569,     1,    false, 0,   42, nullptr,                         "ldx #0; lda ($12,x); rts"},
+        {false, model_id::vic_6569,     0xff, true,  0,   5,  nullptr,
+         "ldy #9; l: lda $10fc,y; sta $20,x; inc $d020; dey; bne l; rts"                                                 },
+        {false, model_id::vic_6567r8,   0x81, true,  0,   60, nullptr,
+         "ldx #20; l: jsr s; dex; bne l; rts; s: pha; pla; rts"                                                          },
+        {true,  model_id::vic_6569,     1,    false, 50,  45, "$d001=$32",
+         "w: lda $d012; cmp #$33; bne w; inc $d020; lda $d012; rts"                                                      },
+        {true,  model_id::vic_6569,     0x89, false, 60,  30, "$d001=$46,$d007=$48,$d017=$08",
+         "ldy #3; l: dex; bne l; dey; bne l; rts"                                                                        },
+        {true,  model_id::vic_6567r8,   0,    false, 40,  1,  "$d011=$1b",
+         "ldx #40; l: lda $d012; and #7; ora #$18; sta $d011; w: cmp $d012; bne w; dex; bne l; "
+         "rts"                                                                                                           },
+        {true,  model_id::vic_6569,     0,    false, 49,  15, nullptr,
+         "lda #$19; sta $d011; nop; lda #$1b; sta $d011; nop; rts"                                                       },
+        {true,  model_id::vic_6569,     0,    false, 310, 50, "$d011=$1b,$d012=2",
+         "w: lda $d019; beq w; sta $d019; lda #$34; sta $01; lda $d012; rts"                                             },
+        {true,  model_id::vic_6567r56a, 1,    false, 71,  10, "$d001=$46,$d017=1,$d011=$0b",
+         "lda #0; sta $d017; ldy #2; l: dex; bne l; dey; bne l; rts"                                                     },
+    };
+    for (const twin_case &t : table) {
+        program p;
+        code_error e;
+        ASSERT_TRUE(assemble(t.source, false, text(), purpose::run, p, e)) << e.reason.c_str();
+        const settings s = {t.badline, t.sprites, false, t.model};
+        const code_lines lines = lines_of(s);
+        const machine m = twin_machine(t, p, lines);
+        const run_limits limits = {0, 20000};
+        const std::string listing = run_listing_text(s, m, limits);
+        EXPECT_EQ(listing, run_listing_text(s, careful(m), limits)) << t.source;
+        EXPECT_EQ(run_bus_text(m, limits), run_bus_text(careful(m), limits)) << t.source;
+        const std::string total = run_total_text(m, limits);
+        EXPECT_EQ(total, run_total_text(careful(m), limits)) << t.source;
+        EXPECT_EQ(total, listing.substr(listing.rfind("total:"))) << t.source;
+    }
 }

@@ -76,7 +76,7 @@ command expected_command(const std::vector<const char *> &argv) {
     command want = {};
     want.mode = run_mode::chart;
     bool line_given = false, table = false, source = false, at = false, run = false, prg = false;
-    bool run_option = false;
+    bool run_option = false, frame_option = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argv.size();
@@ -127,6 +127,14 @@ command expected_command(const std::vector<const char *> &argv) {
         } else if (arg == "--bus") {
             want.run.bus = true;
             run_option = true;
+        } else if (arg == "--frame") {
+            want.run.frame = true;
+        } else if (arg == "--line" && has_value) {
+            want.run.line = argv[++i];
+            frame_option = true;
+        } else if (arg == "--vic" && has_value) {
+            want.run.vic = argv[++i];
+            frame_option = true;
         } else {
             return usage;
         }
@@ -135,7 +143,9 @@ command expected_command(const std::vector<const char *> &argv) {
     want.run.run = run || prg;
     if ((table && line_given) || ((at || sweep || total) && !code) || (at && sweep) ||
         (code && (table || want.line.blocked)) || (run && !code) || (prg && source) ||
-        (run_option && !want.run.run) || (want.run.bus && (sweep || total)) || (total && sweep))
+        (run_option && !want.run.run) || (want.run.bus && (sweep || total)) || (total && sweep) ||
+        (want.run.frame && (!want.run.run || want.line.badline)) ||
+        (frame_option && !want.run.frame))
         return usage;
     return want;
 }
@@ -302,13 +312,18 @@ void check_run(const command &c, const program &p, int start) {
 }
 
 // A run of the code, for at most a few thousand cycles: the listing's rows
-// add up to its total, and the bus has a row for each of its cycles.
-void check_machine_run(const command &c, program &p, int start) {
-    const code_lines lines = lines_of(c.line);
-    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
-    const machine m = machine_for(p.memory, p.loaded, r, lines, start);
+// add up to its total, the bus has a row for each of its cycles, and the
+// slow twin, which looks at BA and the VIC at every access, gives the same
+// listing and the same quiet total.
+void check_machine(const settings &s, const machine &m) {
     const run_limits limits = {0, 4000};
-    const std::string listing = run_listing_text(c.line, m, limits);
+    const std::string listing = run_listing_text(s, m, limits);
+    require(listing == run_listing_text(s, careful(m), limits),
+            "the run differs from its careful twin");
+    const std::string quiet = run_total_text(m, limits);
+    require(quiet == run_total_text(careful(m), limits) &&
+                quiet == listing.substr(listing.rfind("total:")),
+            "the quiet run's total differs from the listed one");
     const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
     long long cycles = 0;
     for (const std::string &row : rows)
@@ -334,9 +349,19 @@ void check_code(const command &c) {
     if (!assemble(c.code.source, false, text(), why, p, e) || p.instructions.empty() ||
         (c.code.at && !read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
         return;
-    if (c.run.run)
-        check_machine_run(c, p, start);
-    else
+    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
+    if (c.run.frame) {
+        frame_start f = {c.line.model, kernal_registers(), 0, start};
+        f.registers.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
+        unsigned long long given = 0;
+        if ((c.run.line && !read_decimal(c.run.line, 0, frame_lines(c.line.model) - 1, f.line)) ||
+            (c.run.vic && read_vic_items(c.run.vic, f.registers.reg, given)))
+            return;
+        check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
+    } else if (c.run.run) {
+        const code_lines lines = lines_of(c.line);
+        check_machine(c.line, machine_for(p.memory, p.loaded, r, lines, start));
+    } else
         check_run(c, p, start);
 }
 
@@ -369,7 +394,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     read.code.from_file == want.code.from_file &&
                     read.code.sweep == want.code.sweep && read.code.total == want.code.total &&
                     read.run.run == want.run.run && read.run.prg == want.run.prg &&
-                    read.run.bus == want.run.bus,
+                    read.run.bus == want.run.bus && read.run.frame == want.run.frame &&
+                    read.run.line == want.run.line && read.run.vic == want.run.vic,
                 "the code's options read wrongly");
         check_code(read);
         return 0;
