@@ -65,15 +65,19 @@ void set_status(live_registers &r, std::uint8_t p) {
 
 // The system that owns the bus on the charted line: the memory, the clock
 // and BA of line 0 and the lines like it after. Logged, each cycle also goes
-// to the bus the machine keeps.
-template <bool logged> struct line_bus {
+// to the bus the machine keeps; careful, every access looks at BA, as the
+// slow twin of the run does.
+template <bool logged, bool careful = false> struct line_bus {
+    static constexpr bool every_access = careful;
+    // The bits of a cell that hold runnable_bit alone where an instruction
+    // may start.
+    static constexpr std::uint16_t start_bits = runnable_bit;
     std::uint16_t *cells;
     const code_lines *lines;
     int line_cycles;
     machine_cycle at;
     long long lost;
     bool stalled;
-    bool careful;
     const bool *low;
     const int *wait;
     int horizon; // reads need not look at BA before this cycle
@@ -81,8 +85,7 @@ template <bool logged> struct line_bus {
 
     explicit line_bus(machine &m)
         : cells(m.cells.data()), lines(m.lines), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
-          stalled(m.stalled), careful(m.careful), low(m.low), wait(m.wait), horizon(0), log(m.bus) {
-    }
+          stalled(m.stalled), low(m.low), wait(m.wait), horizon(0), log(m.bus) {}
 
     void store(machine &m) {
         m.at = where();
@@ -165,7 +168,7 @@ template <bool logged> struct line_bus {
 
     // Whether an instruction of n accesses from here ends before the horizon.
     bool fits(int n) const {
-        return at.cycle + n <= horizon;
+        return !careful && at.cycle + n <= horizon;
     }
 
     long long position() const {
@@ -179,11 +182,104 @@ template <bool logged> struct line_bus {
     }
 };
 
+// While the VIC's registers show, each cell of $d000 to $d3ff holds
+// register_bit and what a read of its register gives, kept so at every
+// change the VIC makes, so that a read there costs no more than one of RAM;
+// the RAM's cells wait in under.
+void put_register(std::uint16_t *cells, int n, std::uint8_t value) {
+    for (int k = 0; k < 16; ++k)
+        cells[vic_first + n + 0x40 * k] = static_cast<std::uint16_t>(register_bit | value);
+}
+
+// Puts register n's value where it has changed.
+void update_register(std::uint16_t *cells, const frame_vic &v, int n) {
+    const std::uint8_t value = vic_read(v, n);
+    if (static_cast<std::uint8_t>(cells[vic_first + n]) != value)
+        put_register(cells, n, value);
+}
+
+// The registers that change without a write, where they show: the raster
+// counter's, and the latches'. Inline, as it comes at every line's start.
+void update_raster(std::uint16_t *cells, const frame_vic &v) {
+    if (!(cells[vic_first] & register_bit))
+        return;
+    for (const int n : {0x11, 0x12, 0x19})
+        update_register(cells, v, n);
+}
+
 // Shows or hides the VIC's registers at $d000 to $d3ff.
-void show_registers(std::uint16_t *cells, bool shown) {
-    for (unsigned a = vic_first; a <= vic_last; ++a)
-        cells[a] =
-            static_cast<std::uint16_t>(shown ? cells[a] | register_bit : cells[a] & ~register_bit);
+void show_registers(std::uint16_t *cells, std::uint16_t *under, const frame_vic &v, bool shown) {
+    for (unsigned a = vic_first; a <= vic_last; ++a) {
+        std::uint16_t &ram = under[a - vic_first];
+        if (shown) {
+            ram = cells[a];
+            cells[a] =
+                static_cast<std::uint16_t>(register_bit | vic_read(v, static_cast<int>(a & 0x3f)));
+        } else {
+            cells[a] = ram;
+        }
+    }
+}
+
+// Where a run on the frame stands, handed to the slow paths below by value,
+// so that the run's own copy stays in the host's registers.
+struct frame_clock {
+    machine_cycle at;
+    int horizon;
+    bool stalled;
+    long long lost;
+};
+
+// The clock moved past its line's end, into the lines after, the VIC with it.
+[[gnu::noinline]] machine_cycle settled(frame_vic *vic, machine_cycle at) {
+    while (at.cycle > vic->cycles) {
+        finish_line(*vic);
+        at.cycle -= vic->cycles;
+        at.line = vic->line;
+    }
+    return at;
+}
+
+// A read has come to the horizon: the VIC catches up, the read waits while
+// BA is low, each cycle of it logged where a log is kept, and the next
+// horizon is found; careful, the next access looks again.
+template <bool careful>
+[[gnu::noinline]] frame_clock caught_up(frame_vic *vic, std::uint16_t *cells, frame_clock k,
+                                        std::uint16_t address, std::vector<bus_cycle> *log) {
+    for (;;) {
+        k.at = settled(vic, k.at);
+        run_vic_to(*vic, k.at.cycle);
+        update_raster(cells, *vic);
+        const bool badline = badline_condition(*vic);
+        const int high = first_ba_high(*vic, badline, k.at.cycle, vic->due);
+        if (high == k.at.cycle) {
+            k.horizon = careful ? 0 : first_ba_low(*vic, badline, k.at.cycle + 1, vic->due);
+            return k;
+        }
+        k.stalled = true;
+        k.lost += high - k.at.cycle;
+        for (; log && k.at.cycle < high; ++k.at.cycle)
+            log->push_back({k.at.line, k.at.cycle, address, 0, '-'});
+        k.at.cycle = high;
+    }
+}
+
+// A write to a register changes it, not the RAM under it; one to $01
+// shows or hides the registers.
+[[gnu::noinline]] void io_write(frame_vic *vic, std::uint16_t *cells, std::uint16_t *under, int c,
+                                std::uint16_t address, std::uint8_t value) {
+    run_vic_to(*vic, c);
+    if (address == 0x0001) {
+        const bool was = registers_shown(static_cast<std::uint8_t>(cells[address]));
+        cells[address] = value | runnable_bit | port_bit;
+        if (registers_shown(value) != was)
+            show_registers(cells, under, *vic, !was);
+        return;
+    }
+    const int n = address & 0x3f;
+    vic_write(*vic, n, value);
+    update_register(cells, *vic, n);
+    update_register(cells, *vic, 0x19); // whose bit 7 $d01a masks
 }
 
 // The system that owns the bus on the frame: the memory, the VIC's
@@ -191,20 +287,22 @@ void show_registers(std::uint16_t *cells, bool shown) {
 // cycle comes before the CPU's access in it; it is made when an access
 // needs it: at the horizon, the first cycle in which BA may be low or the
 // VIC has work, and at every access to a register.
-template <bool logged> struct frame_bus {
+template <bool logged, bool careful = false> struct frame_bus {
+    static constexpr bool every_access = careful;
+    static constexpr std::uint16_t start_bits = runnable_bit | register_bit;
     std::uint16_t *cells;
+    std::uint16_t *under;
     frame_vic *vic;
     int line_cycles;
     machine_cycle at; // at.line is the VIC's line once settled
     long long lost;
     bool stalled;
-    bool careful;
     int horizon;
     std::vector<bus_cycle> *log;
 
     explicit frame_bus(machine &m)
-        : cells(m.cells.data()), vic(&m.vic), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
-          stalled(m.stalled), careful(m.careful), horizon(0), log(m.bus) {}
+        : cells(m.cells.data()), under(m.under), vic(&m.vic), line_cycles(m.line_cycles), at(m.at),
+          lost(m.lost), stalled(m.stalled), horizon(0), log(m.bus) {}
 
     void store(machine &m) {
         m.at = where();
@@ -212,20 +310,11 @@ template <bool logged> struct frame_bus {
         m.stalled = stalled;
     }
 
-    // The slow paths stay out of line, which the flattened run needs.
-    [[gnu::noinline]] void settle() {
-        while (at.cycle > line_cycles) {
-            finish_line(*vic);
-            at.cycle -= line_cycles;
-            at.line = vic->line;
+    void settle() {
+        if (at.cycle > line_cycles) {
+            at = settled(vic, at);
             horizon = 0; // the new line's is not known yet
         }
-    }
-
-    // The VIC's halves up to the cycle of the next access, that one included.
-    void catch_up_vic() {
-        settle();
-        run_vic_to(*vic, at.cycle);
     }
 
     void record(std::uint16_t address, std::uint8_t value, char access) {
@@ -233,83 +322,47 @@ template <bool logged> struct frame_bus {
             log->push_back({at.line, at.cycle, address, value, access});
     }
 
-    // A read has come to the horizon: the VIC catches up, the read waits
-    // while BA is low, and the next horizon is found.
-    [[gnu::noinline]] void catch_up(std::uint16_t address) {
-        for (;;) {
-            catch_up_vic();
-            const int due = next_due(*vic);
-            const bool badline = badline_condition(*vic);
-            const int high = first_ba_high(*vic, badline, at.cycle, due);
-            if (high == at.cycle) {
-                horizon = careful ? 0 : first_ba_low(*vic, badline, at.cycle + 1, due);
-                return;
-            }
-            stalled = true;
-            lost += high - at.cycle;
-            while (logged && at.cycle < high) {
-                record(address, 0, '-');
-                ++at.cycle;
-            }
-            at.cycle = high;
-        }
+    void catch_up(std::uint16_t address) {
+        const frame_clock k = caught_up<careful>(vic, cells, {at, horizon, stalled, lost}, address,
+                                                 logged ? log : nullptr);
+        at = k.at;
+        horizon = k.horizon;
+        stalled = k.stalled;
+        lost = k.lost;
     }
 
-    [[gnu::noinline]] std::uint8_t io_read(std::uint16_t address) {
-        if (address == 0x0001)
-            return static_cast<std::uint8_t>(cells[address]);
-        catch_up_vic();
-        return vic_read(*vic, address & 0x3f);
-    }
-
-    // A write to a register changes it, not the RAM under it, and makes the
-    // next access look again; one to $01 shows or hides the registers.
-    [[gnu::noinline]] void io_write(std::uint16_t address, std::uint8_t value) {
-        if (address == 0x0001) {
-            const bool was = registers_shown(static_cast<std::uint8_t>(cells[address]));
-            cells[address] = value | runnable_bit | port_bit;
-            if (registers_shown(value) != was)
-                show_registers(cells, !was);
-            return;
-        }
-        catch_up_vic();
-        vic_write(*vic, address & 0x3f, value);
-        horizon = 0;
-    }
-
-    // Writes follow only stack writes within an instruction, never a write to
-    // a register, so an unchecked instruction needs no horizon after one.
+    // The one read and the one write. Within an instruction, writes follow
+    // only stack writes, never a write to a register, so an unchecked one
+    // needs no new horizon after a register's write; the next looks again.
     template <bool checked> std::uint8_t read(std::uint16_t address) {
         if (checked && at.cycle >= horizon)
             catch_up(address);
-        const std::uint16_t cell = cells[address];
-        const std::uint8_t value =
-            cell & (register_bit | port_bit) ? io_read(address) : static_cast<std::uint8_t>(cell);
+        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
         record(address, value, 'R');
         ++at.cycle;
         return value;
     }
 
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
-        if (checked && at.cycle > line_cycles)
+        if (checked)
             settle();
         std::uint16_t &cell = cells[address];
-        if (cell & (register_bit | port_bit))
-            io_write(address, value);
-        else
+        if (cell & (register_bit | port_bit)) {
+            io_write(vic, cells, under, at.cycle, address, value);
+            horizon = 0;
+        } else {
             cell = value | runnable_bit;
+        }
         record(address, value, 'W');
         ++at.cycle;
     }
 
     std::uint8_t peek(std::uint16_t address) const {
-        const std::uint16_t cell = cells[address];
-        return cell & register_bit ? vic_read(*vic, address & 0x3f)
-                                   : static_cast<std::uint8_t>(cell);
+        return static_cast<std::uint8_t>(cells[address]);
     }
 
     bool fits(int n) const {
-        return at.cycle + n <= horizon;
+        return !careful && at.cycle + n <= horizon;
     }
 
     long long position() const {
@@ -937,11 +990,12 @@ machine frame_machine_for(const std::vector<std::uint8_t> &memory,
         if (!loaded[a])
             cells[a] = after_reset[a];
     cells[1] |= port_bit;
-    show_registers(cells.data(), registers_shown(static_cast<std::uint8_t>(cells[1])));
     machine m =
         machine_with(std::move(cells), r, model_of(start.model).cycles, {start.line, start.cycle});
     m.on_frame = true;
     m.vic = frame_at(start.model, start.registers, start.line, start.cycle);
+    if (registers_shown(byte_at(m, 0x0001)))
+        show_registers(m.cells.data(), m.under, m.vic, true);
     m.origin = position(m);
     return m;
 }
@@ -984,7 +1038,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     long long steps_done = 0;
     auto stretch = [&] {
         const long long cycles_left = last_position - c.bus.position();
-        long long n = m.careful ? 1 : cycles_left / longest_instruction;
+        long long n = system::every_access ? 1 : cycles_left / longest_instruction;
         if (limits.steps > 0)
             n = std::min(n, limits.steps - steps_done);
         return std::max<long long>(n, 1);
@@ -998,7 +1052,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         const std::uint16_t pc = c.r.pc;
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote.
-        if ((cell & (runnable_bit | register_bit)) != runnable_bit)
+        if ((cell & system::start_bits) != runnable_bit)
             return end(stop_kind::ended, pc, 0);
         const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];
@@ -1046,6 +1100,9 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
 } // namespace
 
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each) {
+    if (m.careful)
+        return m.on_frame ? run_core<true, frame_bus<true, true>>(m, limits, each)
+                          : run_core<true, line_bus<true, true>>(m, limits, each);
     if (m.bus || each)
         return m.on_frame ? run_core<true, frame_bus<true>>(m, limits, each)
                           : run_core<true, line_bus<true>>(m, limits, each);

@@ -33,7 +33,10 @@ struct machine {
     // instruction may start (the bytes the code put there and the bytes the
     // run has written), and on the frame register_bit where a VIC register
     // shows instead and port_bit at $01, so that a step has all with one look.
+    // Where a register shows, its cell is register_bit and what a read of it
+    // gives, and the RAM's cell waits in under.
     std::vector<std::uint16_t> cells;
+    std::uint16_t under[0x400];
     // The chart's line and the lines after it; null on the frame.
     const code_lines *lines;
     bool on_frame;

@@ -84,51 +84,10 @@ void make_half(frame_vic &v, int c) {
     run_sprites(v);
 }
 
-} // namespace
-
-vic_start kernal_registers() {
-    vic_start s = {};
-    s.reg[r_ctrl1] = 0x9b;
-    s.reg[r_raster] = 0x37;
-    s.reg[0x16] = 0x08;
-    s.reg[0x18] = 0x14;
-    s.reg[0x20] = 0x0e;
-    s.reg[0x21] = 0x06;
-    return s;
-}
-
-frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) {
-    frame_vic v = {};
-    v.model = model;
-    v.cycles = model_of(model).cycles;
-    v.lines = frame_lines(model);
-    v.windows = &windows_of(model);
-    std::memcpy(v.reg, start.reg, sizeof start.reg);
-    v.flip_flop = 0xff;
-    std::memset(v.mc, 63, sizeof v.mc);
-    std::memset(v.mcbase, 63, sizeof v.mcbase);
-    while (v.line < line)
-        finish_line(v);
-    run_vic_to(v, cycle - 1);
-    return v;
-}
-
-int raster_counter(const frame_vic &v) {
-    return v.line == 0 && v.cycle == 1 ? v.lines - 1 : v.line;
-}
-
-int compare_value(const frame_vic &v) {
-    return (v.reg[r_ctrl1] & 0x80) << 1 | v.reg[r_raster];
-}
-
-bool badline_condition(const frame_vic &v) {
-    return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
-           (v.line & 7) == (v.reg[r_ctrl1] & 7);
-}
-
-// The halves with work: the line's first (and line 0's second), the one
-// after a write to $d011 or $d012, and the sprites' cycles while any sprite
-// is enabled or has DMA.
+// The first cycle after the VIC's in its line whose half has work to do,
+// the line's cycles + 1 where none has: the line's first (and line 0's
+// second), the one after a write to $d011 or $d012, and the sprites' cycles
+// while any sprite is enabled or has DMA.
 int next_due(const frame_vic &v) {
     const int from = v.cycle + 1;
     int first = v.cycles + 1;
@@ -148,49 +107,8 @@ int next_due(const frame_vic &v) {
     return first;
 }
 
-void run_vic_to(frame_vic &v, int c) {
-    for (int d = next_due(v); d <= c; d = next_due(v))
-        make_half(v, d);
-    if (c > v.cycle)
-        v.cycle = c;
-}
-
-void finish_line(frame_vic &v) {
-    run_vic_to(v, v.cycles);
-    v.cycle = 0;
-    if (++v.line == v.lines) {
-        v.line = 0;
-        ++v.frames;
-    }
-}
-
-std::uint8_t vic_read(const frame_vic &v, int n) {
-    const int counter = raster_counter(v);
-    switch (n) {
-    case r_ctrl1:
-        return static_cast<std::uint8_t>((v.reg[n] & 0x7f) | (counter >> 8) << 7);
-    case r_raster:
-        return static_cast<std::uint8_t>(counter);
-    case 0x13: // no light pen
-    case 0x14:
-    case 0x1e: // no collisions are modelled
-    case 0x1f:
-        return 0;
-    case 0x16:
-        return v.reg[n] | 0xc0;
-    case 0x18:
-        return v.reg[n] | 0x01;
-    case r_latches:
-        return static_cast<std::uint8_t>(v.latches | 0x70 |
-                                         ((v.latches & v.reg[r_mask] & 0x0f) ? 0x80 : 0));
-    default:
-        if (n == r_mask || (n >= 0x20 && n < vic_register_count))
-            return v.reg[n] | 0xf0;
-        return n < vic_register_count ? v.reg[n] : 0xff;
-    }
-}
-
-void vic_write(frame_vic &v, int n, std::uint8_t value) {
+// What a write to register n does to the VIC.
+void store_register(frame_vic &v, int n, std::uint8_t value) {
     switch (n) {
     case r_ctrl1:
     case r_raster: {
@@ -229,6 +147,63 @@ void vic_write(frame_vic &v, int n, std::uint8_t value) {
         if (n < vic_register_count)
             v.reg[n] = value;
     }
+}
+
+} // namespace
+
+vic_start kernal_registers() {
+    vic_start s = {};
+    s.reg[r_ctrl1] = 0x9b;
+    s.reg[r_raster] = 0x37;
+    s.reg[0x16] = 0x08;
+    s.reg[0x18] = 0x14;
+    s.reg[0x20] = 0x0e;
+    s.reg[0x21] = 0x06;
+    return s;
+}
+
+frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) {
+    frame_vic v = {};
+    v.model = model;
+    v.cycles = model_of(model).cycles;
+    v.lines = frame_lines(model);
+    v.windows = &windows_of(model);
+    std::memcpy(v.reg, start.reg, sizeof start.reg);
+    v.flip_flop = 0xff;
+    std::memset(v.mc, 63, sizeof v.mc);
+    std::memset(v.mcbase, 63, sizeof v.mcbase);
+    v.due = 1;
+    while (v.line < line)
+        finish_line(v);
+    run_vic_to(v, cycle - 1);
+    return v;
+}
+
+bool badline_condition(const frame_vic &v) {
+    return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
+           (v.line & 7) == (v.reg[r_ctrl1] & 7);
+}
+
+void make_halves_to(frame_vic &v, int c) {
+    while (v.due <= c) {
+        make_half(v, v.due);
+        v.due = next_due(v);
+    }
+}
+
+void finish_line(frame_vic &v) {
+    run_vic_to(v, v.cycles);
+    v.cycle = 0;
+    if (++v.line == v.lines) {
+        v.line = 0;
+        ++v.frames;
+    }
+    v.due = 1;
+}
+
+void vic_write(frame_vic &v, int n, std::uint8_t value) {
+    store_register(v, n, value);
+    v.due = next_due(v);
 }
 
 int first_ba_low(const frame_vic &v, bool badline, int from, int to) {

@@ -30,6 +30,7 @@ struct frame_vic {
     // first.
     int line;
     int cycle;
+    int due; // the next cycle of the line whose half has work; cycles + 1: none
     long long frames;
     std::uint8_t latches; // $d019's bits 0 to 3
     bool den_seen;        // DEN set in some cycle of line $30 of this frame so far
@@ -54,10 +55,14 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
 
 // The raster counter in the VIC's cycle: the line's number, but in cycle 1
 // of line 0, where it still holds the last line's.
-int raster_counter(const frame_vic &v);
+inline int raster_counter(const frame_vic &v) {
+    return v.line == 0 && v.cycle == 1 ? v.lines - 1 : v.line;
+}
 
 // The value the raster compare looks for: $d011's bit 7, then $d012.
-int compare_value(const frame_vic &v);
+inline int compare_value(const frame_vic &v) {
+    return (v.reg[0x11] & 0x80) << 1 | v.reg[0x12];
+}
 
 // Whether the badline condition holds in the VIC's cycle.
 bool badline_condition(const frame_vic &v);
@@ -73,19 +78,52 @@ inline bool frame_ba_low(const frame_vic &v, bool badline, int c) {
 int first_ba_low(const frame_vic &v, bool badline, int from, int to);
 int first_ba_high(const frame_vic &v, bool badline, int from, int to);
 
-// The first cycle after the VIC's in its line whose half has work to do;
-// the line's cycles + 1 where none has.
-int next_due(const frame_vic &v);
+// Makes the halves of the VIC's line up to cycle c that have work, from
+// the one due on.
+void make_halves_to(frame_vic &v, int c);
 
-// Makes the halves of the VIC's line up to cycle c that have work.
-void run_vic_to(frame_vic &v, int c);
+// Brings the VIC to cycle c of its line: inline, as most calls find no
+// half due.
+inline void run_vic_to(frame_vic &v, int c) {
+    if (v.due <= c)
+        make_halves_to(v, c);
+    if (c > v.cycle)
+        v.cycle = c;
+}
 
 // Makes the rest of the line, then moves to the next line's start.
 void finish_line(frame_vic &v);
 
 // What the CPU reads at a register (n = the address & $3f) in the VIC's
-// cycle, and what its write there does.
-std::uint8_t vic_read(const frame_vic &v, int n);
+// cycle. Inline, as the registers that change without a write are read
+// at every line's start.
+inline std::uint8_t vic_read(const frame_vic &v, int n) {
+    const int counter = raster_counter(v);
+    switch (n) {
+    case 0x11:
+        return static_cast<std::uint8_t>((v.reg[n] & 0x7f) | (counter >> 8) << 7);
+    case 0x12:
+        return static_cast<std::uint8_t>(counter);
+    case 0x13: // no light pen
+    case 0x14:
+    case 0x1e: // no collisions are modelled
+    case 0x1f:
+        return 0;
+    case 0x16:
+        return v.reg[n] | 0xc0;
+    case 0x18:
+        return v.reg[n] | 0x01;
+    case 0x19:
+        return static_cast<std::uint8_t>(v.latches | 0x70 |
+                                         ((v.latches & v.reg[0x1a] & 0x0f) ? 0x80 : 0));
+    default:
+        if (n == 0x1a || (n >= 0x20 && n < vic_register_count))
+            return v.reg[n] | 0xf0;
+        return n < vic_register_count ? v.reg[n] : 0xff;
+    }
+}
+
+// What a write of the CPU to a register does.
 void vic_write(frame_vic &v, int n, std::uint8_t value);
 
 // Whether the 6510's port at $01 shows the VIC's registers at $d000: bit 2
