@@ -203,8 +203,9 @@ void update_register(std::uint16_t *cells, const frame_vic &v, int n) {
 void update_raster(std::uint16_t *cells, const frame_vic &v) {
     if (!(cells[vic_first] & register_bit))
         return;
-    for (const int n : {0x11, 0x12, 0x19})
-        update_register(cells, v, n);
+    update_register(cells, v, 0x11);
+    update_register(cells, v, 0x12);
+    update_register(cells, v, 0x19);
 }
 
 // Shows or hides the VIC's registers at $d000 to $d3ff.
@@ -221,23 +222,29 @@ void show_registers(std::uint16_t *cells, std::uint16_t *under, const frame_vic 
     }
 }
 
-// Where a run on the frame stands, handed to the slow paths below by value,
-// so that the run's own copy stays in the host's registers.
+// Where a run on the frame stands, handed to the slow paths below and back
+// by value, in two of the host's registers, so that the run's own copy
+// stays in registers too; waited is the cycles a read has waited for BA.
 struct frame_clock {
-    machine_cycle at;
+    int line;
+    int cycle;
     int horizon;
-    bool stalled;
-    long long lost;
+    int waited;
 };
 
 // The clock moved past its line's end, into the lines after, the VIC with it.
-[[gnu::noinline]] machine_cycle settled(frame_vic *vic, machine_cycle at) {
+machine_cycle settled(frame_vic *vic, machine_cycle at) {
     while (at.cycle > vic->cycles) {
         finish_line(*vic);
         at.cycle -= vic->cycles;
         at.line = vic->line;
     }
     return at;
+}
+
+// The same, out of the run's loop.
+[[gnu::noinline]] machine_cycle settled_out_of_line(frame_vic *vic, machine_cycle at) {
+    return settled(vic, at);
 }
 
 // A read has come to the horizon: the VIC catches up, the read waits while
@@ -247,39 +254,43 @@ template <bool careful>
 [[gnu::noinline]] frame_clock caught_up(frame_vic *vic, std::uint16_t *cells, frame_clock k,
                                         std::uint16_t address, std::vector<bus_cycle> *log) {
     for (;;) {
-        k.at = settled(vic, k.at);
-        run_vic_to(*vic, k.at.cycle);
+        const machine_cycle at = settled(vic, {k.line, k.cycle});
+        k.line = static_cast<int>(at.line);
+        k.cycle = at.cycle;
+        run_vic_to(*vic, k.cycle);
         update_raster(cells, *vic);
         const bool badline = badline_condition(*vic);
-        const int high = first_ba_high(*vic, badline, k.at.cycle, vic->due);
-        if (high == k.at.cycle) {
-            k.horizon = careful ? 0 : first_ba_low(*vic, badline, k.at.cycle + 1, vic->due);
+        const int high = first_ba_high(*vic, badline, k.cycle, vic->due);
+        if (high == k.cycle) {
+            k.horizon = careful ? 0 : first_ba_low(*vic, badline, k.cycle + 1, vic->due);
             return k;
         }
-        k.stalled = true;
-        k.lost += high - k.at.cycle;
-        for (; log && k.at.cycle < high; ++k.at.cycle)
-            log->push_back({k.at.line, k.at.cycle, address, 0, '-'});
-        k.at.cycle = high;
+        k.waited += high - k.cycle;
+        for (; log && k.cycle < high; ++k.cycle)
+            log->push_back({k.line, k.cycle, address, 0, '-'});
+        k.cycle = high;
     }
 }
 
 // A write to a register changes it, not the RAM under it; one to $01
-// shows or hides the registers.
-[[gnu::noinline]] void io_write(frame_vic *vic, std::uint16_t *cells, std::uint16_t *under, int c,
-                                std::uint16_t address, std::uint8_t value) {
+// shows or hides the registers. Gives the cycle before which the horizon
+// must now come.
+[[gnu::noinline]] int io_write(frame_vic *vic, std::uint16_t *cells, std::uint16_t *under, int c,
+                               std::uint16_t address, std::uint8_t value) {
     run_vic_to(*vic, c);
     if (address == 0x0001) {
         const bool was = registers_shown(static_cast<std::uint8_t>(cells[address]));
         cells[address] = value | runnable_bit | port_bit;
         if (registers_shown(value) != was)
             show_registers(cells, under, *vic, !was);
-        return;
+        return vic->due;
     }
     const int n = address & 0x3f;
-    vic_write(*vic, n, value);
+    const int from = vic_write(*vic, n, value);
     update_register(cells, *vic, n);
-    update_register(cells, *vic, 0x19); // whose bit 7 $d01a masks
+    if (n == 0x19 || n == 0x1a) // $d019's bit 7 is masked by $d01a
+        update_register(cells, *vic, 0x19);
+    return from;
 }
 
 // The system that owns the bus on the frame: the memory, the VIC's
@@ -312,7 +323,7 @@ template <bool logged, bool careful = false> struct frame_bus {
 
     void settle() {
         if (at.cycle > line_cycles) {
-            at = settled(vic, at);
+            at = settled_out_of_line(vic, at);
             horizon = 0; // the new line's is not known yet
         }
     }
@@ -323,12 +334,15 @@ template <bool logged, bool careful = false> struct frame_bus {
     }
 
     void catch_up(std::uint16_t address) {
-        const frame_clock k = caught_up<careful>(vic, cells, {at, horizon, stalled, lost}, address,
-                                                 logged ? log : nullptr);
-        at = k.at;
+        const frame_clock k =
+            caught_up<careful>(vic, cells, {static_cast<int>(at.line), at.cycle, horizon, 0},
+                               address, logged ? log : nullptr);
+        at = {k.line, k.cycle};
         horizon = k.horizon;
-        stalled = k.stalled;
-        lost = k.lost;
+        if (k.waited) {
+            stalled = true;
+            lost += k.waited;
+        }
     }
 
     // The one read and the one write. Within an instruction, writes follow
@@ -348,8 +362,7 @@ template <bool logged, bool careful = false> struct frame_bus {
             settle();
         std::uint16_t &cell = cells[address];
         if (cell & (register_bit | port_bit)) {
-            io_write(vic, cells, under, at.cycle, address, value);
-            horizon = 0;
+            horizon = std::min(horizon, io_write(vic, cells, under, at.cycle, address, value));
         } else {
             cell = value | runnable_bit;
         }

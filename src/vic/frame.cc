@@ -15,10 +15,10 @@ std::uint8_t bit(int n) {
     return static_cast<std::uint8_t>(1u << n);
 }
 
-// The first of the two cycles in which the VIC compares each sprite's Y with
-// the line: three cycles before sprite 0's pointer cycle.
-int first_check(const frame_vic &v) {
-    return model_of(v.model).pointer_cycle[0] - 3;
+// While no sprite is enabled or has DMA, the sprites' cycles have nothing
+// to do: with DMA off, MC and MCBASE are 63 alike.
+bool sprites_idle(const frame_vic &v) {
+    return (v.reg[r_enable] | v.dma) == 0;
 }
 
 // The raster compare: in the line's first cycle (the second in line 0,
@@ -46,7 +46,7 @@ void record_den(frame_vic &v) {
 // sprite's DMA on; MC is loaded in cycle 58 and MCBASE in cycle 16, after
 // which a sprite with all its 63 bytes fetched stops.
 void run_sprites(frame_vic &v) {
-    const int check = first_check(v);
+    const int check = v.first_check;
     const int c = v.cycle;
     if (c == check)
         v.flip_flop ^= v.dma & v.reg[r_expand_y];
@@ -95,13 +95,13 @@ int next_due(const frame_vic &v) {
         if (work && c >= from && c < first)
             first = c;
     };
-    const int check = first_check(v);
-    const bool sprites = (v.reg[r_enable] | v.dma) != 0;
     consider(1, true);
     consider(2, v.line == 0);
     consider(from, v.written || v.compare_moved);
-    consider(check, sprites);
-    consider(check + 1, sprites);
+    if (sprites_idle(v))
+        return first;
+    consider(v.first_check, true);
+    consider(v.first_check + 1, true);
     consider(mcbase_cycle, v.dma != 0);
     consider(mc_load_cycle, v.dma != 0);
     return first;
@@ -168,6 +168,7 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
     v.cycles = model_of(model).cycles;
     v.lines = frame_lines(model);
     v.windows = &windows_of(model);
+    v.first_check = model_of(model).pointer_cycle[0] - 3;
     std::memcpy(v.reg, start.reg, sizeof start.reg);
     v.flip_flop = 0xff;
     std::memset(v.mc, 63, sizeof v.mc);
@@ -201,9 +202,13 @@ void finish_line(frame_vic &v) {
     v.due = 1;
 }
 
-void vic_write(frame_vic &v, int n, std::uint8_t value) {
+int vic_write(frame_vic &v, int n, std::uint8_t value) {
     store_register(v, n, value);
-    v.due = next_due(v);
+    // $d011 and $d012 bring the next half due, $d015 the sprites' cycles;
+    // YSCROLL and DEN change the badline condition at once.
+    if (n == r_ctrl1 || n == r_raster || n == r_enable)
+        v.due = next_due(v);
+    return n == r_ctrl1 ? 0 : v.due;
 }
 
 int first_ba_low(const frame_vic &v, bool badline, int from, int to) {

@@ -23,6 +23,9 @@ struct frame_vic {
     int cycles; // in a line
     int lines;  // in a frame
     const sprite_windows *windows;
+    // The first of the two cycles in which the VIC compares each sprite's Y
+    // with the line: three cycles before sprite 0's pointer cycle.
+    int first_check;
     // As the CPU wrote them; $d012's byte is the compare value's low byte.
     std::uint8_t reg[0x40];
     // Where the VIC is: its half of this cycle of this line is made (cycle 0:
@@ -123,8 +126,10 @@ inline std::uint8_t vic_read(const frame_vic &v, int n) {
     }
 }
 
-// What a write of the CPU to a register does.
-void vic_write(frame_vic &v, int n, std::uint8_t value);
+// What a write of the CPU to a register does. Gives the first cycle of the
+// line from which what the VIC does may differ for it: 0 where BA may
+// change at once, else the next half due.
+int vic_write(frame_vic &v, int n, std::uint8_t value);
 
 // Whether the 6510's port at $01 shows the VIC's registers at $d000: bit 2
 // set and bits 0 and 1 not both clear.
