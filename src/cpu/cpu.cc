@@ -273,8 +273,7 @@ template <bool careful>
 }
 
 // A write to a register changes it, not the RAM under it; one to $01
-// shows or hides the registers. Gives the cycle before which the horizon
-// must now come.
+// shows or hides the registers. Gives the horizon the write leaves.
 [[gnu::noinline]] int io_write(frame_vic *vic, std::uint16_t *cells, std::uint16_t *under, int c,
                                std::uint16_t address, std::uint8_t value) {
     run_vic_to(*vic, c);
@@ -286,11 +285,10 @@ template <bool careful>
         return vic->due;
     }
     const int n = address & 0x3f;
-    const int from = vic_write(*vic, n, value);
+    const int horizon = vic_write(*vic, n, value);
     update_register(cells, *vic, n);
-    if (n == 0x19 || n == 0x1a) // $d019's bit 7 is masked by $d01a
-        update_register(cells, *vic, 0x19);
-    return from;
+    update_raster(cells, *vic); // the next half's compare, and $d01a's mask
+    return horizon;
 }
 
 // The system that owns the bus on the frame: the memory, the VIC's

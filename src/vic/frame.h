@@ -126,9 +126,10 @@ inline std::uint8_t vic_read(const frame_vic &v, int n) {
     }
 }
 
-// What a write of the CPU to a register does. Gives the first cycle of the
-// line from which what the VIC does may differ for it: 0 where BA may
-// change at once, else the next half due.
+// What a write of the CPU to a register in the VIC's cycle does, the next
+// cycle's half included. Gives the first cycle after the write's in which BA
+// may be low or a half is due, as far as the write changes them: the line's
+// cycles + 1 where it does not.
 int vic_write(frame_vic &v, int n, std::uint8_t value);
 
 // Whether the 6510's port at $01 shows the VIC's registers at $d000: bit 2
