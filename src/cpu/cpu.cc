@@ -69,9 +69,6 @@ void set_status(live_registers &r, std::uint8_t p) {
 // slow twin of the run does.
 template <bool logged, bool careful = false> struct line_bus {
     static constexpr bool every_access = careful;
-    // The bits of a cell that hold runnable_bit alone where an instruction
-    // may start.
-    static constexpr std::uint16_t start_bits = runnable_bit;
     std::uint16_t *cells;
     const code_lines *lines;
     int line_cycles;
@@ -286,8 +283,8 @@ template <bool careful>
     }
     const int n = address & 0x3f;
     const int horizon = vic_write(*vic, n, value);
+    update_raster(cells, *vic); // $d011, the next half's compare, and $d01a's mask
     update_register(cells, *vic, n);
-    update_raster(cells, *vic); // the next half's compare, and $d01a's mask
     return horizon;
 }
 
@@ -298,7 +295,6 @@ template <bool careful>
 // VIC has work, and at every access to a register.
 template <bool logged, bool careful = false> struct frame_bus {
     static constexpr bool every_access = careful;
-    static constexpr std::uint16_t start_bits = runnable_bit | register_bit;
     std::uint16_t *cells;
     std::uint16_t *under;
     frame_vic *vic;
@@ -359,8 +355,14 @@ template <bool logged, bool careful = false> struct frame_bus {
         if (checked)
             settle();
         std::uint16_t &cell = cells[address];
-        if (cell & (register_bit | port_bit)) {
-            horizon = std::min(horizon, io_write(vic, cells, under, at.cycle, address, value));
+        if (__builtin_expect(cell & (register_bit | port_bit), 0)) {
+            const int n = address & 0x3f;
+            if ((cell & register_bit) && plain_register(n)) { // inline, as it is often
+                vic->reg[n] = value;
+                put_register(cells, n, vic_read(*vic, n));
+            } else {
+                horizon = std::min(horizon, io_write(vic, cells, under, at.cycle, address, value));
+            }
         } else {
             cell = value | runnable_bit;
         }
@@ -1062,8 +1064,9 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     for (;;) {
         const std::uint16_t pc = c.r.pc;
         const std::uint16_t cell = c.bus.cells[pc];
-        // An instruction starts only in RAM that the code or the run wrote.
-        if ((cell & system::start_bits) != runnable_bit)
+        // An instruction starts only in RAM that the code or the run wrote:
+        // a register's cell has no runnable_bit.
+        if (!(cell & runnable_bit))
             return end(stop_kind::ended, pc, 0);
         const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];

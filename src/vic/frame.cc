@@ -107,28 +107,6 @@ int next_due(const frame_vic &v) {
     return first;
 }
 
-// Whether a write to register n only stores its value: every one but those
-// of the raster ($d011, $d012), the sprites' enable and Y expansion, the
-// latches and their mask, and those that ignore writes. The sprites' Y and
-// the rest are looked at in halves that are due in any case.
-bool plain_register(int n) {
-    switch (n) {
-    case r_ctrl1:
-    case r_raster:
-    case 0x13:
-    case 0x14:
-    case r_enable:
-    case r_expand_y:
-    case r_latches:
-    case r_mask:
-    case 0x1e:
-    case 0x1f:
-        return false;
-    default:
-        return n < vic_register_count;
-    }
-}
-
 // What a write to register n does to the VIC.
 void store_register(frame_vic &v, int n, std::uint8_t value) {
     switch (n) {
@@ -231,8 +209,10 @@ int vic_write(frame_vic &v, int n, std::uint8_t value) {
     }
     store_register(v, n, value);
     // $d011 and $d012 bring the next half due, $d015 the sprites' cycles.
-    if (n == r_ctrl1 || n == r_raster || n == r_enable)
+    if (n == r_enable)
         v.due = next_due(v);
+    else if ((n == r_ctrl1 || n == r_raster) && v.cycle < v.cycles)
+        v.due = v.cycle + 1;
     if (v.cycle == v.cycles)
         return v.cycles + 1; // the next line's first half comes with the line
     // The next half acts on the registers as this write leaves them, and

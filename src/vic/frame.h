@@ -126,6 +126,28 @@ inline std::uint8_t vic_read(const frame_vic &v, int n) {
     }
 }
 
+// Whether a write to register n only stores its value: every one but those
+// of the raster ($d011, $d012), the sprites' enable and Y expansion, the
+// latches and their mask, and those that ignore writes. The sprites' Y and
+// the rest are looked at in halves that are due in any case.
+inline bool plain_register(int n) {
+    switch (n) {
+    case 0x11:
+    case 0x12:
+    case 0x13:
+    case 0x14:
+    case 0x15:
+    case 0x17:
+    case 0x19:
+    case 0x1a:
+    case 0x1e:
+    case 0x1f:
+        return false;
+    default:
+        return n < vic_register_count;
+    }
+}
+
 // What a write of the CPU to a register in the VIC's cycle does, the next
 // cycle's half included. Gives the first cycle after the write's in which BA
 // may be low or a half is due, as far as the write changes them: the line's
