@@ -11,6 +11,16 @@ constexpr int den_line = 0x30, first_badline = 0x30, last_badline = 0xf7;
 // MC takes MCBASE's value here, and MCBASE MC's.
 constexpr int mc_load_cycle = 58, mcbase_cycle = 16, crunch_cycle = 15;
 
+// On every model the sprites' cycles come in the order 16, the two checks
+// (three and two cycles before sprite 0's pointer cycle), 58.
+constexpr bool sprite_cycles_in_order() {
+    for (const chip_model &m : models)
+        if (m.pointer_cycle[0] - 3 <= mcbase_cycle || m.pointer_cycle[0] - 2 >= mc_load_cycle)
+            return false;
+    return true;
+}
+static_assert(sprite_cycles_in_order(), "next_due takes the sprites' cycles in this order");
+
 std::uint8_t bit(int n) {
     return static_cast<std::uint8_t>(1u << n);
 }
@@ -80,31 +90,29 @@ void make_half(frame_vic &v, int c) {
     v.cycle = c;
     compare_raster(v);
     record_den(v);
-    v.written = false;
+    v.den_written = false;
     run_sprites(v);
 }
 
 // The first cycle after the VIC's in its line whose half has work to do,
 // the line's cycles + 1 where none has: the line's first (and line 0's
-// second), the one after a write to $d011 or $d012, and the sprites' cycles
+// second), the one after a write it has work for, and the sprites' cycles
 // while any sprite is enabled or has DMA.
 int next_due(const frame_vic &v) {
     const int from = v.cycle + 1;
-    int first = v.cycles + 1;
-    auto consider = [&](int c, bool work) {
-        if (work && c >= from && c < first)
-            first = c;
-    };
-    consider(1, true);
-    consider(2, v.line == 0);
-    consider(from, v.written || v.compare_moved);
+    if (from == 1 || v.den_written || v.compare_moved)
+        return from;
+    if (v.line == 0 && from == 2)
+        return 2;
     if (sprites_idle(v))
-        return first;
-    consider(v.first_check, true);
-    consider(v.first_check + 1, true);
-    consider(mcbase_cycle, v.dma != 0);
-    consider(mc_load_cycle, v.dma != 0);
-    return first;
+        return v.cycles + 1;
+    // In the line's order: 16, the two checks, 58.
+    const bool dma = v.dma != 0;
+    if (dma && from <= mcbase_cycle)
+        return mcbase_cycle;
+    if (from <= v.first_check + 1)
+        return from <= v.first_check ? v.first_check : v.first_check + 1;
+    return dma && from <= mc_load_cycle ? mc_load_cycle : v.cycles + 1;
 }
 
 // What a write to register n does to the VIC.
@@ -115,8 +123,8 @@ void store_register(frame_vic &v, int n, std::uint8_t value) {
         const int before = compare_value(v);
         v.reg[n] = value;
         // The next half compares a compare value that moved, and records
-        // $d011's DEN.
-        v.written = true;
+        // DEN written in line $30.
+        v.den_written = v.den_written || (n == r_ctrl1 && v.line == den_line);
         v.compare_moved = v.compare_moved || compare_value(v) != before;
         return;
     }
@@ -208,10 +216,10 @@ int vic_write(frame_vic &v, int n, std::uint8_t value) {
         return v.cycles + 1;
     }
     store_register(v, n, value);
-    // $d011 and $d012 bring the next half due, $d015 the sprites' cycles.
+    // A write the next half has work for brings it due; $d015 the sprites' cycles.
     if (n == r_enable)
         v.due = next_due(v);
-    else if ((n == r_ctrl1 || n == r_raster) && v.cycle < v.cycles)
+    else if ((v.den_written || v.compare_moved) && v.cycle < v.cycles)
         v.due = v.cycle + 1;
     if (v.cycle == v.cycles)
         return v.cycles + 1; // the next line's first half comes with the line

@@ -37,8 +37,10 @@ struct frame_vic {
     long long frames;
     std::uint8_t latches; // $d019's bits 0 to 3
     bool den_seen;        // DEN set in some cycle of line $30 of this frame so far
-    bool written;         // $d011 or $d012 written in this cycle: the next half looks
-    bool compare_moved;   // and the compare value moved
+    // Written in this cycle, for the next half: $d011 in line $30, and a
+    // compare value that moved.
+    bool den_written;
+    bool compare_moved;
     // The sprites, bit n for sprite n: DMA on, and the expansion flip-flop set.
     std::uint8_t dma;
     std::uint8_t flip_flop;
