@@ -283,9 +283,8 @@ template <bool careful>
     }
     const int n = address & 0x3f;
     const int horizon = vic_write(*vic, n, value);
-    update_raster(cells, *vic); // $d011, the next half's compare, and $d01a's mask
-    if (n != 0x11 && n != 0x12 && n != 0x19)
-        update_register(cells, *vic, n);
+    update_register(cells, *vic, n);
+    update_register(cells, *vic, 0x19); // the next half's compare, and $d01a's mask
     return horizon;
 }
 

@@ -95,13 +95,17 @@ void make_half(frame_vic &v, int c) {
 }
 
 // The first cycle after the VIC's in its line whose half has work to do,
-// the line's cycles + 1 where none has: the line's first (and line 0's
-// second), the one after a write it has work for, and the sprites' cycles
+// the line's cycles + 1 where none has: the line's first where it compares
+// or records (and line 0's second), the one after a write it has work for, and the sprites' cycles
 // while any sprite is enabled or has DMA.
 int next_due(const frame_vic &v) {
     const int from = v.cycle + 1;
-    if (from == 1 || v.den_written || v.compare_moved)
+    if (v.den_written || v.compare_moved)
         return from;
+    // The line's first half has work in line 0, in line $30 and where the
+    // counter meets the compare value.
+    if (from == 1 && (v.line == 0 || v.line == den_line || v.line == compare_value(v)))
+        return 1;
     if (v.line == 0 && from == 2)
         return 2;
     if (sprites_idle(v))
@@ -207,7 +211,7 @@ void finish_line(frame_vic &v) {
         v.line = 0;
         ++v.frames;
     }
-    v.due = 1;
+    v.due = next_due(v);
 }
 
 int vic_write(frame_vic &v, int n, std::uint8_t value) {
