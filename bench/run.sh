@@ -170,6 +170,44 @@ SOURCE
     is=$(instructions sim65 -x $cycles "$work/run.sim")
     printf '  host instructions an emulated cycle: busgraf %s, sim65 %s (target 15: %s)\n' \
         "$(ratio "$ib" $cycles)" "$(ratio "$is" $cycles)" "$(verdict "$(ratio "$ib" $cycles)" 15)"
+    # The same run on the frame, which touches no register: within sim65's
+    # wall time, and within 1.3 times the host instructions a cycle of the
+    # run above.
+    tf=$(wall "$bin" --prg "$work/run.prg" --frame --total --cycles $cycles)
+    printf 'The same run with --frame: busgraf %s s, sim65 %s s, ratio %s (target 1.0: %s)\n' \
+        "$tf" "$ts" "$(ratio "$tf" "$ts")" "$(verdict "$(ratio "$tf" "$ts")" 1.0)"
+    if_=$(instructions "$bin" --prg "$work/run.prg" --frame --total --cycles $cycles)
+    printf '  host instructions an emulated cycle: %s against %s, ratio %s (target 1.3: %s)\n' \
+        "$(ratio "$if_" $cycles)" "$(ratio "$ib" $cycles)" "$(ratio "$if_" "$ib")" \
+        "$(verdict "$(ratio "$if_" "$ib")" 1.3)"
+    # An FLD loop that writes $d011, $d012 and $d020 in every line, a pass a
+    # line whether or not the VIC listens, so that both runs make the same
+    # instructions: on the frame within 1.5 times the host instructions a
+    # cycle of the run without it.
+    cat >"$work/fld.s" <<'SOURCE'
+        * = $0200
+line    lda $d012
+        clc
+        adc #2
+        and #7
+        ora #$18
+        sta $d011
+        sta $d012
+        sta $d020
+        ldx #6
+wait    dex
+        bne wait
+        nop
+        bit $ea
+        jmp line
+SOURCE
+    64tass --m6502 -C -q -b -o "$work/fld.bin" "$work/fld.s"
+    { printf '\x00\x02'; cat "$work/fld.bin"; } >"$work/fld.prg"
+    il=$(instructions "$bin" --prg "$work/fld.prg" --total --cycles $cycles)
+    iv=$(instructions "$bin" --prg "$work/fld.prg" --frame --total --cycles $cycles)
+    printf 'An FLD loop of %d cycles: host instructions a cycle %s on the frame, %s without, ratio %s (target 1.5: %s)\n' \
+        "$cycles" "$(ratio "$iv" $cycles)" "$(ratio "$il" $cycles)" "$(ratio "$iv" "$il")" \
+        "$(verdict "$(ratio "$iv" "$il")" 1.5)"
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi

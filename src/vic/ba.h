@@ -26,8 +26,11 @@ inline int window_position(const chip_model &m, int n, int c) {
     return around_line >= window_first ? around_line : outside_window;
 }
 
-// The sprites whose windows hold each cycle 1 to N of a model's line: bit n
-// for sprite n.
+// The sprites among `of` (bit n for sprite n) whose windows hold cycle c.
+unsigned sprites_in_window(const chip_model &m, unsigned of, int c);
+
+// The same for every sprite and each cycle 1 to N of a model's line, made
+// once, for the frame.
 struct sprite_windows {
     std::uint8_t of[max_line_cycles + 1];
 };
@@ -36,9 +39,10 @@ const sprite_windows &windows_of(model_id model);
 
 // BA's rule, which the chart's line and the frame's lines share: low in
 // cycle c in the window of each sprite whose DMA is on (dma, bit n for
-// sprite n), and in cycles 12 to 54 while the badline condition holds.
-inline bool ba_low_in(const sprite_windows &w, unsigned dma, bool badline, int c) {
-    return (w.of[c] & dma) != 0 || (badline && c >= badline_ba_first && c <= badline_last);
+// sprite n; windows, the sprites whose windows hold c), and in cycles 12 to
+// 54 while the badline condition holds.
+inline bool ba_low_in(unsigned windows, unsigned dma, bool badline, int c) {
+    return (windows & dma) != 0 || (badline && c >= badline_ba_first && c <= badline_last);
 }
 
 // Whether BA is low in cycle c of a line with these settings: the enabled

@@ -75,7 +75,7 @@ bool badline_condition(const frame_vic &v);
 // BA in cycle c of the VIC's line, from its state in its cycle: until the
 // next half that has work, the same for every later cycle of the line.
 inline bool frame_ba_low(const frame_vic &v, bool badline, int c) {
-    return ba_low_in(*v.windows, v.dma, badline, c);
+    return ba_low_in(v.windows->of[c], v.dma, badline, c);
 }
 
 // The first cycle from `from`, before `to`, in which BA is low, or in which
