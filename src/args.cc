@@ -1,6 +1,7 @@
 #include "args.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -285,6 +286,58 @@ const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned
     }
 }
 
+namespace {
+
+// Sets the fault, unless an earlier one is set.
+void fault_of(value_fault &fault, const char *option, const char *typed, const char *why) {
+    if (fault.option)
+        return;
+    fault.option = option;
+    fault.typed = typed;
+    std::snprintf(fault.why, sizeof fault.why, "%s", why);
+}
+
+// The run's values, read from what a command line typed for them.
+run_settings run_settings_of(const command &c) {
+    run_settings s = {};
+    s.cycle = 1;
+    s.regs = {0, 0, 0, 0xff, 0x24, 0};
+    s.limits = {0, default_cycle_limit};
+    const int cycles = model_of(c.line.model).cycles;
+    char range[48];
+    if (c.code.at && !read_cycle(c.code.at, cycles, s.cycle)) {
+        std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
+        fault_of(s.at_fault, "--at", c.code.at, range);
+    }
+    const char *const counts[] = {c.run.steps, c.run.cycles};
+    long long *const limits[] = {&s.limits.steps, &s.limits.cycles};
+    const char *const names[] = {"--steps", "--cycles"};
+    for (int i = 0; i < 2; ++i)
+        if (counts[i] && !read_count(counts[i], *limits[i]))
+            fault_of(s.fault, names[i], counts[i], "not a count from 1 to 1000000000000");
+    if (c.run.registers &&
+        !read_registers(c.run.registers, s.regs.a, s.regs.x, s.regs.y, s.regs.s, s.regs.p))
+        fault_of(s.fault, "--registers", c.run.registers,
+                 "not a=V,x=V,y=V,s=V,p=V, each at most once, V up to 255");
+    long address = 0;
+    s.entry_is_address = c.run.entry && read_number(c.run.entry, 0xffff, address);
+    s.entry = static_cast<std::uint16_t>(address);
+    const int last = frame_lines(c.line.model) - 1;
+    if (c.run.line && !read_decimal(c.run.line, 0, last, s.line)) {
+        std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
+        fault_of(s.fault, "--line", c.run.line, range);
+    }
+    s.vic = kernal_registers();
+    s.vic.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
+    unsigned long long set = 0;
+    if (c.run.vic)
+        if (const char *why = read_vic_items(c.run.vic, s.vic.reg, set))
+            fault_of(s.fault, "--vic", c.run.vic, why);
+    return s;
+}
+
+} // namespace
+
 // The model names, for the fault of one that is not among them.
 const char model_names[] = "\": no such model; the models are 6569, 8565, pal, 6567r8, 8562, "
                            "ntsc, 6567r56a and ntsc-old, in lower case";
@@ -292,7 +345,8 @@ const char model_names[] = "\": no such model; the models are 6569, 8565, pal, 6
 // The argument after an option that takes a value is that value, whatever
 // it looks like, even when it reads like an option.
 command read_args(int argc, const char *const argv[]) {
-    command read = {run_mode::chart, settings{}, code_request{}, run_request{}, usage_fault{}};
+    command read = {run_mode::chart, settings{},     code_request{},
+                    run_request{},   run_settings{}, usage_fault{}};
     auto usage = [&read](const char *before, const char *typed, const char *after) {
         read.mode = run_mode::usage;
         read.fault = {before, typed, after};
@@ -387,5 +441,6 @@ command read_args(int argc, const char *const argv[]) {
     }
     if (const char *broken = broken_combination(given))
         return usage(broken, nullptr, "");
+    read.start = run_settings_of(read);
     return read;
 }

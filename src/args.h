@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "cpu/cpu.h"
+#include "cpu/run.h"
+#include "vic/frame.h"
 #include "vic/timeline.h"
 
 enum class run_mode { chart, table, code, help, version, usage };
@@ -40,6 +43,33 @@ struct usage_fault {
     const char *after;
 };
 
+// A value of the command line that cannot be read: the option, what was
+// typed and why; no option where every value could be read.
+struct value_fault {
+    const char *option;
+    const char *typed;
+    char why[80];
+};
+
+// What a trace or a run starts from and when a run ends, read from their
+// options once every argument is read, apart from the chart's: the start
+// cycle (--at), the run's registers, limits and entry where it is an
+// address, and on the frame the start line and the VIC's registers.
+struct run_settings {
+    int cycle;
+    registers regs;
+    run_limits limits;
+    bool entry_is_address;
+    std::uint16_t entry;
+    int line;
+    vic_start vic; // -s's $d015 and --vic's items over the KERNAL's
+    // The first value that cannot be read: --at's, which is looked at before
+    // the code is read, and the first of --steps, --cycles, --registers,
+    // --line and --vic.
+    value_fault at_fault;
+    value_fault fault;
+};
+
 // What a command line asks for: the line to chart, with table every setting
 // at once, or with code the user's code run on the line.
 struct command {
@@ -47,6 +77,7 @@ struct command {
     settings line;
     code_request code;
     run_request run;
+    run_settings start;
     usage_fault fault; // with run_mode::usage
 };
 

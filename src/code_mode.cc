@@ -105,9 +105,8 @@ bool entry_of(const command &c, const loaded_code &code,
         entry = code.default_entry;
         return true;
     }
-    long address = 0;
-    if (read_number(c.run.entry, 0xffff, address)) {
-        entry = static_cast<std::uint16_t>(address);
+    if (c.start.entry_is_address) {
+        entry = c.start.entry;
         return true;
     }
     const std::string_view name = c.run.entry;
@@ -122,38 +121,8 @@ bool entry_of(const command &c, const loaded_code &code,
     return false;
 }
 
-bool limits_of(const command &c, run_limits &limits) {
-    limits = {0, default_cycle_limit};
-    const char *const values[] = {c.run.steps, c.run.cycles};
-    long long *const counts[] = {&limits.steps, &limits.cycles};
-    const char *const names[] = {"--steps", "--cycles"};
-    for (int i = 0; i < 2; ++i)
-        if (values[i] && !read_count(values[i], *counts[i])) {
-            bad_option(names[i], values[i], "not a count from 1 to 1000000000000");
-            return false;
-        }
-    return true;
-}
-
-// --line and --vic: where on the frame a run starts, and its registers.
-bool frame_start_of(const command &c, int start, frame_start &f) {
-    f = {c.line.model, kernal_registers(), 0, start};
-    f.registers.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
-    const int last = frame_lines(c.line.model) - 1;
-    if (c.run.line && !read_decimal(c.run.line, 0, last, f.line)) {
-        char range[40];
-        std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
-        bad_option("--line", c.run.line, range);
-        return false;
-    }
-    unsigned long long given = 0;
-    if (c.run.vic) {
-        if (const char *why = read_vic_items(c.run.vic, f.registers.reg, given)) {
-            bad_option("--vic", c.run.vic, why);
-            return false;
-        }
-    }
-    return true;
+code_outcome bad_value(const value_fault &f) {
+    return bad_option(f.option, f.typed, f.why);
 }
 
 // Runs the machine that make gives for a start cycle, and prints it.
@@ -194,16 +163,8 @@ code_outcome run(const command &c, int start) {
     loaded_code code = {};
     if (c.run.prg ? !load_prg(c.run.prg, code) : !load_source(c, purpose::run, code))
         return fault;
-    run_limits limits;
-    registers r = {0, 0, 0, 0xff, 0x24, 0};
-    if (!limits_of(c, limits))
-        return fault;
-    if (c.run.registers && !read_registers(c.run.registers, r.a, r.x, r.y, r.s, r.p))
-        return bad_option("--registers", c.run.registers,
-                          "not a=V,x=V,y=V,s=V,p=V, each at most once, V up to 255");
-    frame_start on_frame;
-    if (c.run.frame && !frame_start_of(c, start, on_frame))
-        return fault;
+    if (c.start.fault.option)
+        return bad_value(c.start.fault);
     std::map<text, std::uint16_t, std::less<>> labels;
     if (c.run.labels) {
         text file;
@@ -211,13 +172,17 @@ code_outcome run(const command &c, int start) {
             return bad_option("--labels", c.run.labels, std::strerror(errno));
         labels = read_labels(file);
     }
+    registers r = c.start.regs;
     if (!entry_of(c, code, labels, r.pc))
         return fault;
-    if (c.run.frame)
+    const run_limits &limits = c.start.limits;
+    if (c.run.frame) {
+        frame_start on_frame = {c.line.model, c.start.vic, c.start.line, start};
         return {false, print_run(c, limits, start, [&](int from) {
                     on_frame.cycle = from;
                     return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
                 })};
+    }
     const code_lines lines = lines_of(c.line);
     return {false, print_run(c, limits, start, [&](int from) {
                 return machine_for(code.p.memory, code.p.loaded, r, lines, from);
@@ -240,14 +205,7 @@ code_outcome trace(const command &c, int start) {
 } // namespace
 
 code_outcome run_code(const command &c) {
-    const int cycles = model_of(c.line.model).cycles;
-    int start = 1;
-    if (c.code.at && !read_cycle(c.code.at, cycles, start)) {
-        char range[40];
-        std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
-        return bad_option("--at", c.code.at, range);
-    }
-    if (!c.run.run)
-        return trace(c, start);
-    return run(c, start);
+    if (c.start.at_fault.option)
+        return bad_value(c.start.at_fault);
+    return c.run.run ? run(c, c.start.cycle) : trace(c, c.start.cycle);
 }

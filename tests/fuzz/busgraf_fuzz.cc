@@ -349,20 +349,22 @@ void check_code(const command &c) {
     if (!assemble(c.code.source, false, text(), why, p, e) || p.instructions.empty() ||
         (c.code.at && !read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
         return;
-    const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
-    if (c.run.frame) {
-        frame_start f = {c.line.model, kernal_registers(), 0, start};
-        f.registers.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
-        unsigned long long given = 0;
-        if ((c.run.line && !read_decimal(c.run.line, 0, frame_lines(c.line.model) - 1, f.line)) ||
-            (c.run.vic && read_vic_items(c.run.vic, f.registers.reg, given)))
-            return;
-        check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
-    } else if (c.run.run) {
-        const code_lines lines = lines_of(c.line);
-        check_machine(c.line, machine_for(p.memory, p.loaded, r, lines, start));
-    } else
+    require(start == c.start.cycle && !c.start.at_fault.option, "--at read wrongly");
+    if (!c.run.run) {
         check_run(c, p, start);
+        return;
+    }
+    if (c.start.fault.option)
+        return; // a value of the run that cannot be read
+    registers r = c.start.regs;
+    r.pc = p.instructions.front().address;
+    if (c.run.frame) {
+        const frame_start f = {c.line.model, c.start.vic, c.start.line, start};
+        check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
+        return;
+    }
+    const code_lines lines = lines_of(c.line);
+    check_machine(c.line, machine_for(p.memory, p.loaded, r, lines, start));
 }
 
 } // namespace
