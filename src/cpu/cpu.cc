@@ -63,31 +63,82 @@ void set_status(live_registers &r, std::uint8_t p) {
     r.z = !(p & flag_z);
 }
 
-// The system that owns the bus on the charted line: the memory, the clock
-// and BA of line 0 and the lines like it after. Logged, each cycle also goes
-// to the bus the machine keeps; careful, every access looks at BA, as the
-// slow twin of the run does.
-template <bool logged, bool careful = false> struct line_bus {
+// What both systems that own the bus keep and do alike: the memory's cells,
+// the clock, the cycles lost, the horizon before which reads need not look
+// at BA or the VIC, the bus kept where it is wanted, and the one read. RDY
+// stops only reads: a read waits while BA is low, a write goes on.
+// Unchecked, where the whole instruction falls before the horizon, a read
+// does not look. Logged, each cycle also goes to the bus the machine keeps;
+// careful, every access looks, as the slow twin of the run does.
+template <class system, bool logged, bool careful> struct bus_clock {
     static constexpr bool every_access = careful;
     std::uint16_t *cells;
-    const code_lines *lines;
     int line_cycles;
     machine_cycle at;
     long long lost;
     bool stalled;
-    const bool *low;
-    const int *wait;
-    int horizon; // reads need not look at BA before this cycle
+    int horizon;
     std::vector<bus_cycle> *log;
 
-    explicit line_bus(machine &m)
-        : cells(m.cells.data()), lines(m.lines), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
-          stalled(m.stalled), low(m.low), wait(m.wait), horizon(0), log(m.bus) {}
+    explicit bus_clock(machine &m)
+        : cells(m.cells.data()), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
+          stalled(m.stalled), horizon(0), log(m.bus) {}
 
-    void store(machine &m) {
+    system &self() {
+        return static_cast<system &>(*this);
+    }
+
+    void store_clock(machine &m) {
         m.at = where();
         m.lost = lost;
         m.stalled = stalled;
+    }
+
+    void record(std::uint16_t address, std::uint8_t value, char access) {
+        if (logged && log)
+            log->push_back({at.line, at.cycle, address, value, access});
+    }
+
+    template <bool checked> std::uint8_t read(std::uint16_t address) {
+        if (checked && at.cycle >= horizon)
+            self().catch_up(address);
+        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
+        record(address, value, 'R');
+        ++at.cycle;
+        return value;
+    }
+
+    std::uint8_t peek(std::uint16_t address) const {
+        return static_cast<std::uint8_t>(cells[address]);
+    }
+
+    // Whether an instruction of n accesses from here ends before the horizon.
+    bool fits(int n) const {
+        return !careful && at.cycle + n <= horizon;
+    }
+
+    // The cycle of the next access as a line and a cycle in it.
+    machine_cycle where() {
+        self().settle();
+        return at;
+    }
+};
+
+// The system that owns the bus on the charted line: the memory, the clock
+// and BA of line 0 and the lines like it after.
+template <bool logged, bool careful = false>
+struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
+    using base = bus_clock<line_bus<logged, careful>, logged, careful>;
+    using base::at, base::cells, base::horizon, base::line_cycles, base::lost, base::record,
+        base::stalled;
+    const code_lines *lines;
+    const bool *low;
+    const int *wait;
+
+    explicit line_bus(machine &m) : base(m), lines(m.lines), low(m.low), wait(m.wait) {}
+
+    void store(machine &m) {
+        base::store_clock(m);
         m.low = low;
         m.wait = wait;
     }
@@ -113,11 +164,6 @@ template <bool logged, bool careful = false> struct line_bus {
         settle();
     }
 
-    void record(std::uint16_t address, std::uint8_t value, char access) {
-        if (logged && log)
-            log->push_back({at.line, at.cycle, address, value, access});
-    }
-
     // A read has come to the horizon: the line's end, or a cycle in which
     // BA may be low. It moves into the next line where it must, waits while
     // BA is low, each cycle on the bus where it is kept, and finds the next
@@ -138,19 +184,6 @@ template <bool logged, bool careful = false> struct line_bus {
         horizon = careful ? 0 : lines->next_low[at.line > 0][at.cycle];
     }
 
-    // The one read and the one write. RDY stops only reads: a read waits
-    // while BA is low, a write goes on. Unchecked, where the whole
-    // instruction falls before the horizon, neither looks at BA or at the
-    // line's end.
-    template <bool checked> std::uint8_t read(std::uint16_t address) {
-        if (checked && at.cycle >= horizon)
-            catch_up(address);
-        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
-        record(address, value, 'R');
-        ++at.cycle;
-        return value;
-    }
-
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
         if (checked && at.cycle > line_cycles)
             next_line();
@@ -159,23 +192,8 @@ template <bool logged, bool careful = false> struct line_bus {
         ++at.cycle;
     }
 
-    std::uint8_t peek(std::uint16_t address) const {
-        return static_cast<std::uint8_t>(cells[address]);
-    }
-
-    // Whether an instruction of n accesses from here ends before the horizon.
-    bool fits(int n) const {
-        return !careful && at.cycle + n <= horizon;
-    }
-
     long long position() const {
         return at.line * line_cycles + at.cycle;
-    }
-
-    // The cycle of the next access as a line and a cycle in it.
-    machine_cycle where() {
-        settle();
-        return at;
     }
 };
 
@@ -292,27 +310,21 @@ template <bool careful>
 // registers, and the clock, which is the VIC's raster. The VIC's half of a
 // cycle comes before the CPU's access in it; it is made when an access
 // needs it: at the horizon, the first cycle in which BA may be low or the
-// VIC has work, and at every access to a register.
-template <bool logged, bool careful = false> struct frame_bus {
-    static constexpr bool every_access = careful;
-    std::uint16_t *cells;
+// VIC has work, and at every write to a register. Within an instruction,
+// writes follow only stack writes, never a write to a register, so an
+// unchecked one needs no new horizon after a register's write.
+template <bool logged, bool careful = false>
+struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
+    using base = bus_clock<frame_bus<logged, careful>, logged, careful>;
+    using base::at, base::cells, base::horizon, base::line_cycles, base::log, base::lost,
+        base::record, base::stalled;
     std::uint16_t *under;
-    frame_vic *vic;
-    int line_cycles;
-    machine_cycle at; // at.line is the VIC's line once settled
-    long long lost;
-    bool stalled;
-    int horizon;
-    std::vector<bus_cycle> *log;
+    frame_vic *vic; // at.line is its line once settled
 
-    explicit frame_bus(machine &m)
-        : cells(m.cells.data()), under(m.under), vic(&m.vic), line_cycles(m.line_cycles), at(m.at),
-          lost(m.lost), stalled(m.stalled), horizon(0), log(m.bus) {}
+    explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic) {}
 
     void store(machine &m) {
-        m.at = where();
-        m.lost = lost;
-        m.stalled = stalled;
+        base::store_clock(m);
     }
 
     void settle() {
@@ -320,11 +332,6 @@ template <bool logged, bool careful = false> struct frame_bus {
             at = settled_out_of_line(vic, at);
             horizon = 0; // the new line's is not known yet
         }
-    }
-
-    void record(std::uint16_t address, std::uint8_t value, char access) {
-        if (logged && log)
-            log->push_back({at.line, at.cycle, address, value, access});
     }
 
     void catch_up(std::uint16_t address) {
@@ -337,18 +344,6 @@ template <bool logged, bool careful = false> struct frame_bus {
             stalled = true;
             lost += k.waited;
         }
-    }
-
-    // The one read and the one write. Within an instruction, writes follow
-    // only stack writes, never a write to a register, so an unchecked one
-    // needs no new horizon after a register's write; the next looks again.
-    template <bool checked> std::uint8_t read(std::uint16_t address) {
-        if (checked && at.cycle >= horizon)
-            catch_up(address);
-        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
-        record(address, value, 'R');
-        ++at.cycle;
-        return value;
     }
 
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
@@ -370,21 +365,8 @@ template <bool logged, bool careful = false> struct frame_bus {
         ++at.cycle;
     }
 
-    std::uint8_t peek(std::uint16_t address) const {
-        return static_cast<std::uint8_t>(cells[address]);
-    }
-
-    bool fits(int n) const {
-        return !careful && at.cycle + n <= horizon;
-    }
-
     long long position() const {
         return (vic->frames * vic->lines + at.line) * line_cycles + at.cycle;
-    }
-
-    machine_cycle where() {
-        settle();
-        return at;
     }
 };
 
