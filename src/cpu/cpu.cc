@@ -218,9 +218,9 @@ void update_register(std::uint16_t *cells, const frame_vic &v, int n) {
 void update_raster(std::uint16_t *cells, const frame_vic &v) {
     if (!(cells[vic_first] & register_bit))
         return;
-    update_register(cells, v, 0x11);
-    update_register(cells, v, 0x12);
-    update_register(cells, v, 0x19);
+    update_register(cells, v, vic_ctrl1);
+    update_register(cells, v, vic_raster);
+    update_register(cells, v, vic_latches);
 }
 
 // Shows or hides the VIC's registers at $d000 to $d3ff.
@@ -302,7 +302,7 @@ template <bool careful>
     const int n = address & 0x3f;
     const int horizon = vic_write(*vic, n, value);
     update_register(cells, *vic, n);
-    update_register(cells, *vic, 0x19); // the next half's compare, and $d01a's mask
+    update_register(cells, *vic, vic_latches); // the next half's compare, and $d01a's mask
     return horizon;
 }
 

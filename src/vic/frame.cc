@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int r_ctrl1 = 0x11, r_raster = 0x12, r_enable = 0x15, r_expand_y = 0x17;
-constexpr int r_latches = 0x19, r_mask = 0x1a;
 constexpr std::uint8_t den = 0x10;
 constexpr int den_line = 0x30, first_badline = 0x30, last_badline = 0xf7;
 // MC takes MCBASE's value here, and MCBASE MC's.
@@ -28,7 +26,7 @@ std::uint8_t bit(int n) {
 // While no sprite is enabled or has DMA, the sprites' cycles have nothing
 // to do: with DMA off, MC and MCBASE are 63 alike.
 bool sprites_idle(const frame_vic &v) {
-    return (v.reg[r_enable] | v.dma) == 0;
+    return (v.reg[vic_enable] | v.dma) == 0;
 }
 
 // The raster compare: in the line's first cycle (the second in line 0,
@@ -46,7 +44,7 @@ void compare_raster(frame_vic &v) {
 void record_den(frame_vic &v) {
     if (v.line == 0 && v.cycle == 1)
         v.den_seen = false;
-    if (v.line == den_line && (v.reg[r_ctrl1] & den))
+    if (v.line == den_line && (v.reg[vic_ctrl1] & den))
         v.den_seen = true;
 }
 
@@ -59,15 +57,15 @@ void run_sprites(frame_vic &v) {
     const int check = v.first_check;
     const int c = v.cycle;
     if (c == check)
-        v.flip_flop ^= v.dma & v.reg[r_expand_y];
+        v.flip_flop ^= v.dma & v.reg[vic_expand_y];
     if (c == check || c == check + 1)
         for (int n = 0; n < sprite_count; ++n) {
             const std::uint8_t b = bit(n);
-            if ((v.dma & b) || !(v.reg[r_enable] & b) || v.reg[1 + 2 * n] != (v.line & 0xff))
+            if ((v.dma & b) || !(v.reg[vic_enable] & b) || v.reg[1 + 2 * n] != (v.line & 0xff))
                 continue;
             v.dma |= b;
             v.mcbase[n] = 0;
-            if (v.reg[r_expand_y] & b)
+            if (v.reg[vic_expand_y] & b)
                 v.flip_flop &= static_cast<std::uint8_t>(~b);
         }
     // A sprite's three data accesses, each moving MC on, come in its pointer
@@ -122,17 +120,17 @@ int next_due(const frame_vic &v) {
 // What a write to register n does to the VIC.
 void store_register(frame_vic &v, int n, std::uint8_t value) {
     switch (n) {
-    case r_ctrl1:
-    case r_raster: {
+    case vic_ctrl1:
+    case vic_raster: {
         const int before = compare_value(v);
         v.reg[n] = value;
         // The next half compares a compare value that moved, and records
         // DEN written in line $30.
-        v.den_written = v.den_written || (n == r_ctrl1 && v.line == den_line);
+        v.den_written = v.den_written || (n == vic_ctrl1 && v.line == den_line);
         v.compare_moved = v.compare_moved || compare_value(v) != before;
         return;
     }
-    case r_expand_y:
+    case vic_expand_y:
         // A sprite whose expansion is cleared while its flip-flop is clear
         // has it set at once; in cycle 15 its MC is then crunched from MC
         // and MCBASE.
@@ -147,7 +145,7 @@ void store_register(frame_vic &v, int n, std::uint8_t value) {
         }
         v.reg[n] = value;
         return;
-    case r_latches:
+    case vic_latches:
         v.latches &= static_cast<std::uint8_t>(~value & 0x0f);
         return;
     case 0x13:
@@ -165,8 +163,8 @@ void store_register(frame_vic &v, int n, std::uint8_t value) {
 
 vic_start kernal_registers() {
     vic_start s = {};
-    s.reg[r_ctrl1] = 0x9b;
-    s.reg[r_raster] = 0x37;
+    s.reg[vic_ctrl1] = 0x9b;
+    s.reg[vic_raster] = 0x37;
     s.reg[0x16] = 0x08;
     s.reg[0x18] = 0x14;
     s.reg[0x20] = 0x0e;
@@ -194,7 +192,7 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
 
 bool badline_condition(const frame_vic &v) {
     return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
-           (v.line & 7) == (v.reg[r_ctrl1] & 7);
+           (v.line & 7) == (v.reg[vic_ctrl1] & 7);
 }
 
 void make_halves_to(frame_vic &v, int c) {
@@ -221,7 +219,7 @@ int vic_write(frame_vic &v, int n, std::uint8_t value) {
     }
     store_register(v, n, value);
     // A write the next half has work for brings it due; $d015 the sprites' cycles.
-    if (n == r_enable)
+    if (n == vic_enable)
         v.due = next_due(v);
     else if ((v.den_written || v.compare_moved) && v.cycle < v.cycles)
         v.due = v.cycle + 1;

@@ -10,6 +10,9 @@
 
 // The registers at $d000 to $d02e, repeated every $40 bytes up to $d3ff.
 constexpr int vic_register_count = 0x2f;
+// Those that the frame's rules name, by n = the address & $3f.
+constexpr int vic_ctrl1 = 0x11, vic_raster = 0x12, vic_enable = 0x15, vic_expand_y = 0x17,
+              vic_latches = 0x19, vic_mask = 0x1a;
 constexpr std::uint16_t vic_first = 0xd000, vic_last = 0xd3ff;
 
 // The lines of a frame: 312 on the 6569, 263 on the 6567R8, 262 on the
@@ -66,7 +69,7 @@ inline int raster_counter(const frame_vic &v) {
 
 // The value the raster compare looks for: $d011's bit 7, then $d012.
 inline int compare_value(const frame_vic &v) {
-    return (v.reg[0x11] & 0x80) << 1 | v.reg[0x12];
+    return (v.reg[vic_ctrl1] & 0x80) << 1 | v.reg[vic_raster];
 }
 
 // Whether the badline condition holds in the VIC's cycle.
@@ -105,9 +108,9 @@ void finish_line(frame_vic &v);
 inline std::uint8_t vic_read(const frame_vic &v, int n) {
     const int counter = raster_counter(v);
     switch (n) {
-    case 0x11:
+    case vic_ctrl1:
         return static_cast<std::uint8_t>((v.reg[n] & 0x7f) | (counter >> 8) << 7);
-    case 0x12:
+    case vic_raster:
         return static_cast<std::uint8_t>(counter);
     case 0x13: // no light pen
     case 0x14:
@@ -118,11 +121,11 @@ inline std::uint8_t vic_read(const frame_vic &v, int n) {
         return v.reg[n] | 0xc0;
     case 0x18:
         return v.reg[n] | 0x01;
-    case 0x19:
+    case vic_latches:
         return static_cast<std::uint8_t>(v.latches | 0x70 |
-                                         ((v.latches & v.reg[0x1a] & 0x0f) ? 0x80 : 0));
+                                         ((v.latches & v.reg[vic_mask] & 0x0f) ? 0x80 : 0));
     default:
-        if (n == 0x1a || (n >= 0x20 && n < vic_register_count))
+        if (n == vic_mask || (n >= 0x20 && n < vic_register_count))
             return v.reg[n] | 0xf0;
         return n < vic_register_count ? v.reg[n] : 0xff;
     }
@@ -134,14 +137,14 @@ inline std::uint8_t vic_read(const frame_vic &v, int n) {
 // the rest are looked at in halves that are due in any case.
 inline bool plain_register(int n) {
     switch (n) {
-    case 0x11:
-    case 0x12:
+    case vic_ctrl1:
+    case vic_raster:
     case 0x13:
     case 0x14:
-    case 0x15:
-    case 0x17:
-    case 0x19:
-    case 0x1a:
+    case vic_enable:
+    case vic_expand_y:
+    case vic_latches:
+    case vic_mask:
     case 0x1e:
     case 0x1f:
         return false;
