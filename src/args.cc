@@ -329,10 +329,11 @@ run_settings run_settings_of(const command &c) {
     }
     s.vic = kernal_registers();
     s.vic.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
-    unsigned long long set = 0;
-    if (c.run.vic)
+    if (c.run.vic) {
+        unsigned long long set = 0;
         if (const char *why = read_vic_items(c.run.vic, s.vic.reg, set))
             fault_of(s.fault, "--vic", c.run.vic, why);
+    }
     return s;
 }
 

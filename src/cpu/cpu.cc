@@ -226,13 +226,12 @@ void update_raster(std::uint16_t *cells, const frame_vic &v) {
 // Shows or hides the VIC's registers at $d000 to $d3ff.
 void show_registers(std::uint16_t *cells, std::uint16_t *under, const frame_vic &v, bool shown) {
     for (unsigned a = vic_first; a <= vic_last; ++a) {
-        std::uint16_t &ram = under[a - vic_first];
         if (shown) {
-            ram = cells[a];
+            under[a - vic_first] = cells[a];
             cells[a] =
                 static_cast<std::uint16_t>(register_bit | vic_read(v, static_cast<int>(a & 0x3f)));
         } else {
-            cells[a] = ram;
+            cells[a] = under[a - vic_first];
         }
     }
 }
@@ -1063,6 +1062,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         }
         // Where even the longest instruction ends before the horizon, its
         // accesses need not look at BA or the line's end.
+        // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
         const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each) {
             c.store(m);

@@ -11,13 +11,12 @@ constexpr int mc_load_cycle = 58, mcbase_cycle = 16, crunch_cycle = 15;
 
 // On every model the sprites' cycles come in the order 16, the two checks
 // (three and two cycles before sprite 0's pointer cycle), 58.
-constexpr bool sprite_cycles_in_order() {
-    for (const chip_model &m : models)
-        if (m.pointer_cycle[0] - 3 <= mcbase_cycle || m.pointer_cycle[0] - 2 >= mc_load_cycle)
-            return false;
-    return true;
+constexpr bool sprite_cycles_in_order(const chip_model &m) {
+    return m.pointer_cycle[0] - 3 > mcbase_cycle && m.pointer_cycle[0] - 2 < mc_load_cycle;
 }
-static_assert(sprite_cycles_in_order(), "next_due takes the sprites' cycles in this order");
+static_assert(model_count == 3 && sprite_cycles_in_order(models[0]) &&
+                  sprite_cycles_in_order(models[1]) && sprite_cycles_in_order(models[2]),
+              "next_due takes the sprites' cycles in this order");
 
 std::uint8_t bit(int n) {
     return static_cast<std::uint8_t>(1u << n);
@@ -73,7 +72,7 @@ void run_sprites(frame_vic &v) {
     // change and nothing looks at MC: they are counted here with the load.
     if (c == mc_load_cycle)
         for (int n = 0; n < sprite_count; ++n)
-            v.mc[n] = static_cast<std::uint8_t>((v.mcbase[n] + (v.dma & bit(n) ? 3 : 0)) & 63);
+            v.mc[n] = static_cast<std::uint8_t>((v.mcbase[n] + ((v.dma & bit(n)) ? 3 : 0)) & 63);
     if (c == mcbase_cycle)
         for (int n = 0; n < sprite_count; ++n) {
             if (v.flip_flop & bit(n))
