@@ -28,6 +28,7 @@ enum class option_kind {
     frame_flag,
     start_line,
     vic_registers,
+    until_point,
     help,
     version
 };
@@ -64,6 +65,7 @@ const option options[] = {
     {"--frame",     option_kind::frame_flag,    false},
     {"--line",      option_kind::start_line,    true },
     {"--vic",       option_kind::vic_registers, true },
+    {"--until",     option_kind::until_point,   true },
     {"--help",      option_kind::help,          false},
     {"--version",   option_kind::version,       false},
 };
@@ -109,6 +111,8 @@ const char *broken_combination(unsigned given) {
         return "--entry, --registers, --steps, --cycles, --labels and --bus need --run or --prg";
     if (has(bit(K::frame_flag)) && !has(run))
         return "--frame needs --run or --prg";
+    if (has(bit(K::until_point)) && !has(run))
+        return "--until needs --run or --prg";
     if (has(bit(K::start_line) | bit(K::vic_registers)) && !has(bit(K::frame_flag)))
         return "--line and --vic need --frame";
     if (has(bit(K::frame_flag)) && has(bit(K::badline_flag)))
@@ -302,7 +306,7 @@ run_settings run_settings_of(const command &c) {
     run_settings s = {};
     s.cycle = 1;
     s.regs = {0, 0, 0, 0xff, 0x24, 0};
-    s.limits = {0, default_cycle_limit};
+    s.limits = {0, default_cycle_limit, -1};
     const int cycles = model_of(c.line.model).cycles;
     char range[48];
     if (c.code.at && !read_cycle(c.code.at, cycles, s.cycle)) {
@@ -322,6 +326,8 @@ run_settings run_settings_of(const command &c) {
     long address = 0;
     s.entry_is_address = c.run.entry && read_number(c.run.entry, 0xffff, address);
     s.entry = static_cast<std::uint16_t>(address);
+    s.until_is_address = c.run.until && read_number(c.run.until, 0xffff, address);
+    s.until = static_cast<std::uint16_t>(address);
     const int last = frame_lines(c.line.model) - 1;
     if (c.run.line && !read_decimal(c.run.line, 0, last, s.line)) {
         std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
@@ -431,6 +437,9 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::vic_registers:
             read.run.vic = value;
+            break;
+        case option_kind::until_point:
+            read.run.until = value;
             break;
         case option_kind::help:
             read.mode = run_mode::help;

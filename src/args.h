@@ -30,9 +30,10 @@ struct run_request {
     const char *steps;
     const char *cycles;
     bool bus;
-    bool frame;       // on the frame's raster lines, with the VIC's registers
-    const char *line; // --line: the raster line the run starts in
-    const char *vic;  // --vic: registers at the start
+    bool frame;        // on the frame's raster lines, with the VIC's registers
+    const char *line;  // --line: the raster line the run starts in
+    const char *vic;   // --vic: registers at the start
+    const char *until; // --until: where the run ends
 };
 
 // Why a command line is a usage error, for the line on standard error:
@@ -53,14 +54,16 @@ struct value_fault {
 
 // What a trace or a run starts from and when a run ends, read from their
 // options once every argument is read, apart from the chart's: the start
-// cycle (--at), the run's registers, limits and entry where it is an
-// address, and on the frame the start line and the VIC's registers.
+// cycle (--at), the run's registers, limits, and entry and end where they
+// are addresses, and on the frame the start line and the VIC's registers.
 struct run_settings {
     int cycle;
     registers regs;
     run_limits limits;
     bool entry_is_address;
     std::uint16_t entry;
+    bool until_is_address;
+    std::uint16_t until;
     int line;
     vic_start vic; // -s's $d015 and --vic's items over the KERNAL's
     // The first value that cannot be read: --at's, which is looked at before

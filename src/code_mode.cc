@@ -94,31 +94,40 @@ bool load_prg(const char *path, loaded_code &code) {
     return true;
 }
 
-// --entry: an address, a name of the source, or one of the label file.
-bool entry_of(const command &c, const loaded_code &code,
-              const std::map<text, std::uint16_t, std::less<>> &labels, std::uint16_t &entry) {
-    if (!c.run.entry) {
-        if (!code.has_default_entry) {
-            diagnose(no_instruction);
-            return false;
-        }
-        entry = code.default_entry;
+using label_map = std::map<text, std::uint16_t, std::less<>>;
+
+// --entry's or --until's WHERE: an address, a name of the source, or one of
+// the label file.
+bool address_of(const char *option, const char *where, bool is_address, std::uint16_t address,
+                const loaded_code &code, const label_map &labels, std::uint16_t &found_at) {
+    if (is_address) {
+        found_at = address;
         return true;
     }
-    if (c.start.entry_is_address) {
-        entry = c.start.entry;
-        return true;
-    }
-    const std::string_view name = c.run.entry;
+    const std::string_view name = where;
     const std::string_view bare = name.substr(!name.empty() && name[0] == '.');
     for (const auto *names : {&code.p.names, &labels})
         for (std::string_view n : {name, bare})
             if (const auto found = names->find(n); found != names->end()) {
-                entry = found->second;
+                found_at = found->second;
                 return true;
             }
-    bad_option("--entry", c.run.entry, "no address, and no name of the code or its labels");
+    bad_option(option, where, "no address, and no name of the code or its labels");
     return false;
+}
+
+// Where the run starts: --entry, or the code's own start.
+bool entry_of(const command &c, const loaded_code &code, const label_map &labels,
+              std::uint16_t &entry) {
+    if (c.run.entry)
+        return address_of("--entry", c.run.entry, c.start.entry_is_address, c.start.entry, code,
+                          labels, entry);
+    if (!code.has_default_entry) {
+        diagnose(no_instruction);
+        return false;
+    }
+    entry = code.default_entry;
+    return true;
 }
 
 code_outcome bad_value(const value_fault &f) {
@@ -165,7 +174,7 @@ code_outcome run(const command &c, int start) {
         return fault;
     if (c.start.fault.option)
         return bad_value(c.start.fault);
-    std::map<text, std::uint16_t, std::less<>> labels;
+    label_map labels;
     if (c.run.labels) {
         text file;
         if (!read_file(c.run.labels, file))
@@ -175,7 +184,14 @@ code_outcome run(const command &c, int start) {
     registers r = c.start.regs;
     if (!entry_of(c, code, labels, r.pc))
         return fault;
-    const run_limits &limits = c.start.limits;
+    run_limits limits = c.start.limits;
+    std::uint16_t until = 0;
+    if (c.run.until) {
+        if (!address_of("--until", c.run.until, c.start.until_is_address, c.start.until, code,
+                        labels, until))
+            return fault;
+        limits.until = until;
+    }
     if (c.run.frame) {
         frame_start on_frame = {c.line.model, c.start.vic, c.start.line, start};
         return {false, print_run(c, limits, start, [&](int from) {

@@ -121,7 +121,7 @@ single_step run_single_step(const json &t) {
     r.pc = static_cast<std::uint16_t>(entry);
     const code_lines lines = lines_of(settings{});
     const machine m = machine_for(p.memory, p.loaded, r, lines, 1);
-    const run_limits one = {1, default_cycle_limit};
+    const run_limits one = {1, default_cycle_limit, -1};
     single_step out;
     const std::string bus = run_bus_text(m, one);
     for (std::size_t at = bus.find('\n') + 1; at < bus.size();) { // past the header
@@ -200,7 +200,7 @@ std::vector<std::string> run_bus_rows(const settings &s, const std::string &sour
     std::vector<bus_cycle> bus;
     m.bus = &bus;
     std::vector<std::string> rows;
-    run_machine(m, {0, default_cycle_limit}, [&](const machine &, const run_step &st) {
+    run_machine(m, {0, default_cycle_limit, -1}, [&](const machine &, const run_step &st) {
         std::string row = std::to_string(st.first.line) + " " + std::to_string(st.first.cycle) +
                           " " + std::to_string(bus.back().cycle) + " ";
         for (const bus_cycle &b : bus)
@@ -352,7 +352,7 @@ std::string listing_from(const std::vector<std::uint8_t> &memory,
     const code_lines lines = lines_of(settings{true, 3, false, model_id::vic_6569});
     const machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
     return run_listing_text(settings{true, 3, false, model_id::vic_6569}, m,
-                            {0, default_cycle_limit});
+                            {0, default_cycle_limit, -1});
 }
 
 // A source that 64tass and ACME both read, with a BASIC line for its SYS.
@@ -472,7 +472,7 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         const settings s = {t.badline, t.sprites, false, t.model};
         const code_lines lines = lines_of(s);
         const machine m = twin_machine(t, p, lines);
-        const run_limits limits = {0, 20000};
+        const run_limits limits = {0, 20000, -1};
         const std::string listing = run_listing_text(s, m, limits);
         EXPECT_EQ(listing, run_listing_text(s, careful(m), limits)) << t.source;
         EXPECT_EQ(run_bus_text(m, limits), run_bus_text(careful(m), limits)) << t.source;

@@ -195,6 +195,17 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     long long position() const {
         return at.line * line_cycles + at.cycle;
     }
+
+    // On the charted line no interrupt comes.
+    static constexpr bool irq_maybe() {
+        return false;
+    }
+    static constexpr bool irq_low_in(long long) {
+        return false;
+    }
+    static constexpr bool irq_can_come() {
+        return false;
+    }
 };
 
 // While the VIC's registers show, each cell of $d000 to $d3ff holds
@@ -367,7 +378,34 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     long long position() const {
         return (vic->frames * vic->lines + at.line) * line_cycles + at.cycle;
     }
+
+    // Whether the IRQ line may have been low in a cycle of the instruction
+    // just run: it is low, or was before its last change, or a half that
+    // may set a latch the mask lets through is yet to be made.
+    bool irq_maybe() const {
+        return vic->irq || vic->irq_before ||
+               ((vic->reg[vic_mask] & 0x0f) && (vic->due < at.cycle || at.cycle > line_cycles));
+    }
+
+    // Whether the IRQ line was low in the cycle at position look, of the
+    // instruction just run: the VIC's halves are made up to it first.
+    bool irq_low_in(long long look) {
+        if (look - (position() - at.cycle) > line_cycles)
+            settle(); // the look is in the next line
+        run_vic_to(*vic, static_cast<int>(look - (position() - at.cycle)));
+        update_raster(cells, *vic);
+        const bool low = irq_low_at(*vic, look);
+        if (look >= vic->irq_from)
+            vic->irq_before = vic->irq; // no look goes back before the change again
+        return low;
+    }
+
+    bool irq_can_come() const {
+        return raster_irq_can_come(*vic);
+    }
 };
+
+constexpr long long no_early_look = -1;
 
 // What a step works on: the CPU's registers and the system that owns the
 // bus, where the compiler can keep them in registers for the length of a
@@ -377,8 +415,13 @@ template <class system> struct core {
     system bus;
     const decoded *decode;
     int s_at_start; // of the run; none, outside the bytes, for a step alone
+    // Where a taken branch that crossed no page looked for an interrupt: the
+    // position of the cycle before its second access.
+    long long early_look;
 
-    explicit core(machine &m) : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100) {}
+    explicit core(machine &m)
+        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100),
+          early_look(no_early_look) {}
 
     void store(machine &m) {
         m.r = stored_registers(r);
@@ -809,6 +852,12 @@ template <bool checked, class C> std::uint8_t pull(C &m) {
     return bus_read<checked>(m, stack(m.r));
 }
 
+// CLI, SEI and PLP change I in their last cycle, after the CPU has looked
+// for an interrupt.
+bool changes_i_late(mnemonic_id m) {
+    return m == mnemonic_id::CLI || m == mnemonic_id::SEI || m == mnemonic_id::PLP;
+}
+
 // The status as the chip keeps it, from the stack or as given: U always
 // set, and no B, which exists only on the stack.
 std::uint8_t status_kept(std::uint8_t v) {
@@ -818,6 +867,26 @@ std::uint8_t status_kept(std::uint8_t v) {
 // The status as PHP and BRK push it: B and U set.
 std::uint8_t status_pushed(const live_registers &r) {
     return static_cast<std::uint8_t>(status(r) | flag_b | flag_u);
+}
+
+// The entry of BRK and of the interrupt: PC and the status given pushed, I
+// set, and PC read from the vector at $fffe.
+template <bool checked, class C> void enter(C &m, std::uint8_t pushed) {
+    live_registers &r = m.r;
+    push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
+    push<checked>(m, static_cast<std::uint8_t>(r.pc));
+    push<checked>(m, pushed);
+    set_flag(r, flag_i, true);
+    const std::uint8_t low = bus_read<checked>(m, 0xfffe);
+    r.pc = word(low, bus_read<checked>(m, 0xffff));
+}
+
+// The interrupt sequence: two reads of PC, which stays, then the entry
+// with B clear.
+template <bool checked, class C> void interrupt(C &m) {
+    bus_read<checked>(m, m.r.pc);
+    bus_read<checked>(m, m.r.pc);
+    enter<checked>(m, static_cast<std::uint8_t>((status(m.r) | flag_u) & ~flag_b));
 }
 
 // Runs the instruction whose opcode, at PC, decodes as o.
@@ -892,16 +961,10 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
             bus_read<checked>(m, r.pc++);
         break;
     }
-    case op_kind::interrupt: { // BRK
+    case op_kind::interrupt: // BRK: its padding byte, then the entry with B set
         bus_read<checked>(m, r.pc++);
-        push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
-        push<checked>(m, static_cast<std::uint8_t>(r.pc));
-        push<checked>(m, status_pushed(r));
-        set_flag(r, flag_i, true);
-        const std::uint8_t low = bus_read<checked>(m, 0xfffe);
-        r.pc = word(low, bus_read<checked>(m, 0xffff));
+        enter<checked>(m, status_pushed(r));
         break;
-    }
     case op_kind::jump: {
         const std::uint8_t low = bus_read<checked>(m, r.pc++);
         const std::uint16_t target = word(low, bus_read<checked>(m, r.pc++));
@@ -918,12 +981,18 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     }
     case op_kind::branch: {
         const std::int8_t offset = static_cast<std::int8_t>(bus_read<checked>(m, r.pc++));
+        m.early_look = no_early_look;
         if (!branch_taken(r, mn))
             break;
+        // A taken branch that crosses no page looks for an interrupt at its
+        // second access, the one just made.
+        const long long second = m.bus.position() - 2;
         bus_read<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
             bus_read<checked>(m, in_page_of(r.pc, target));
+        else
+            m.early_look = second;
         r.pc = target;
         if (target == at)
             result = step_end::trapped;
@@ -1042,8 +1111,15 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         c.store(m);
         return stop_reason{kind, at, limit};
     };
+    // --until's address, armed once an instruction has run.
+    int until = -1;
+    // The trap the code waited in last, and whether an interrupt came since.
+    int trap_pc = -1;
+    bool interrupted = false;
     for (;;) {
         const std::uint16_t pc = c.r.pc;
+        if (pc == until)
+            return end(stop_kind::reached, pc, 0);
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote:
         // a register's cell has no runnable_bit.
@@ -1054,8 +1130,10 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
-            logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0}
+            logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0},
+                  false
         };
+        const std::uint8_t p_before = c.r.p;
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
             st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
@@ -1063,11 +1141,12 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // Where even the longest instruction ends before the horizon, its
         // accesses need not look at BA or the line's end.
         // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
-        const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
+        step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each) {
             c.store(m);
             (*each)(m, st);
         }
+        until = limits.until;
         if (--stretch_left == 0) {
             steps_done += stretch_length;
             if (steps_done == limits.steps)
@@ -1076,9 +1155,43 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
                 return end(stop_kind::cycles, pc, limits.cycles);
             stretch_length = stretch_left = stretch();
         }
+        // A trap where an interrupt can come is the code waiting for it: the
+        // run ends there only after an interrupt came since it last waited
+        // in the same trap.
+        if (done == step_end::trapped && !(c.r.p & flag_i) && c.bus.irq_can_come() &&
+            !(pc == trap_pc && interrupted)) {
+            trap_pc = pc;
+            interrupted = false;
+            done = step_end::none;
+        }
         if (done != step_end::none)
             return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped, pc,
                        0);
+        // The interrupt comes after the instruction when the IRQ line was
+        // low in the cycle before the access it looks at and I was clear;
+        // CLI, SEI and PLP change I after the look.
+        const std::uint8_t i_look = changes_i_late(o.mnemonic) ? p_before : c.r.p;
+        if (!(i_look & flag_i) && c.bus.irq_maybe() &&
+            c.bus.irq_low_in(o.kind == op_kind::branch && c.early_look != no_early_look
+                                 ? c.early_look
+                                 : c.bus.position() - 2)) {
+            const run_step entry = {
+                logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
+                      true
+            };
+            interrupt<true>(c);
+            interrupted = true;
+            if (logged && each) {
+                c.store(m);
+                (*each)(m, entry);
+            }
+            // The sequence is no instruction for --steps; the cycle limit is
+            // looked at after it as after one.
+            steps_done += stretch_length - stretch_left;
+            if (c.bus.position() >= last_position)
+                return end(stop_kind::cycles, entry.pc, limits.cycles);
+            stretch_length = stretch_left = stretch();
+        }
     }
 }
 

@@ -9,12 +9,13 @@
 
 // Why a run ended, in the order the rules are tried.
 enum class stop_kind {
+    reached,  // before an instruction: PC is --until's, once an instruction has run
     ended,    // before an instruction: PC holds no byte of the code or of the run
     jam,      // before an instruction: a JAM opcode
     steps,    // after the given number of instructions
-    cycles,   // at the end of the first instruction that reaches the limit
+    cycles,   // at the end of the first instruction (or interrupt) that reaches the limit
     returned, // an RTS or RTI while S was what it was at the start
-    trapped,  // a JMP or taken branch to its own address
+    trapped,  // a JMP or taken branch to its own address, where it waits for no interrupt
 };
 
 struct stop_reason {
@@ -26,6 +27,7 @@ struct stop_reason {
 struct run_limits {
     long long steps;  // 0: none
     long long cycles; // the run ends once it has taken this many
+    int until;        // the address at which the run ends, once it has run an instruction; -1: none
 };
 
 constexpr long long default_cycle_limit = 1000000;
@@ -33,8 +35,9 @@ constexpr long long default_cycle_limit = 1000000;
 // What one instruction of a run did, for whoever lists it.
 struct run_step {
     machine_cycle first;   // where it started
-    std::uint16_t pc;      // its address
+    std::uint16_t pc;      // its address; of an interrupt, the address it interrupted
     std::uint8_t bytes[3]; // its opcode and the two after it, as they were; where the bus is kept
+    bool interrupt;        // the interrupt sequence, no instruction
 };
 
 // Whoever lists a run: called after each instruction, with the machine as

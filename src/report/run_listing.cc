@@ -21,8 +21,8 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     add_cycle_columns(line, st.first, bus.back().cycle, static_cast<long long>(bus.size()), lost);
     add_hex(line, st.pc, 4);
     add(line, "  ");
-    char code[max_disassembly + 1];
-    const int length = disassemble(st.pc, st.bytes, code);
+    char code[max_disassembly + 1] = "irq";
+    const int length = st.interrupt ? 3 : disassemble(st.pc, st.bytes, code);
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
@@ -41,6 +41,9 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
 // The reason a run stopped.
 void add_stop_reason(line_buffer &line, const stop_reason &why) {
     switch (why.kind) {
+    case stop_kind::reached:
+        add(line, "reached $");
+        break;
     case stop_kind::ended:
         add(line, "the code ended at $");
         break;
@@ -78,6 +81,8 @@ void put_stopped(std::FILE *stream, const stop_reason &why) {
 // The word of the sweep's stop column.
 const char *stop_word(stop_kind kind) {
     switch (kind) {
+    case stop_kind::reached:
+        return "reached";
     case stop_kind::ended:
         return "ended";
     case stop_kind::jam:

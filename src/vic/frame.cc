@@ -82,10 +82,24 @@ void run_sprites(frame_vic &v) {
         }
 }
 
+// The IRQ line as the latches and the mask now give it, from the cycle at
+// position p on; changes at the same position are one.
+void set_irq(frame_vic &v, long long p) {
+    const bool low = (v.latches & v.reg[vic_mask] & 0x0f) != 0;
+    if (low == v.irq)
+        return;
+    if (p != v.irq_from) {
+        v.irq_before = v.irq;
+        v.irq_from = p;
+    }
+    v.irq = low;
+}
+
 // The VIC's half of cycle c of its line.
 void make_half(frame_vic &v, int c) {
     v.cycle = c;
     compare_raster(v);
+    set_irq(v, frame_position(v));
     record_den(v);
     v.den_written = false;
     run_sprites(v);
@@ -217,6 +231,8 @@ int vic_write(frame_vic &v, int n, std::uint8_t value) {
         return v.cycles + 1;
     }
     store_register(v, n, value);
+    if (n == vic_latches || n == vic_mask)
+        set_irq(v, frame_position(v) + 1); // the IRQ line changes from the next cycle
     // A write the next half has work for brings it due; $d015 the sprites' cycles.
     if (n == vic_enable)
         v.due = next_due(v);

@@ -44,6 +44,12 @@ struct frame_vic {
     // compare value that moved.
     bool den_written;
     bool compare_moved;
+    // The IRQ line, low while (latches & $d01a & $0f) is not 0 as a half
+    // finds them: its state, the position of the cycle from which it holds,
+    // and the state before that.
+    bool irq;
+    bool irq_before;
+    long long irq_from;
     // The sprites, bit n for sprite n: DMA on, and the expansion flip-flop set.
     std::uint8_t dma;
     std::uint8_t flip_flop;
@@ -61,6 +67,19 @@ vic_start kernal_registers();
 // it is when cycle `cycle` of line `line` is about to begin.
 frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
 
+// The position of the VIC's cycle: the cycles counted on from cycle 0 of
+// line 0 of the first frame.
+inline long long frame_position(const frame_vic &v) {
+    return (v.frames * v.lines + v.line) * v.cycles + v.cycle;
+}
+
+// Whether the IRQ line is low in the cycle at position p, one that the
+// VIC's halves have reached, and no earlier than the line's last change
+// but one.
+inline bool irq_low_at(const frame_vic &v, long long p) {
+    return p >= v.irq_from ? v.irq : v.irq_before;
+}
+
 // The raster counter in the VIC's cycle: the line's number, but in cycle 1
 // of line 0, where it still holds the last line's.
 inline int raster_counter(const frame_vic &v) {
@@ -70,6 +89,12 @@ inline int raster_counter(const frame_vic &v) {
 // The value the raster compare looks for: $d011's bit 7, then $d012.
 inline int compare_value(const frame_vic &v) {
     return (v.reg[vic_ctrl1] & 0x80) << 1 | v.reg[vic_raster];
+}
+
+// Whether the raster interrupt can still come: bit 0 of $d01a is set, and
+// the latch is set or the compare value is a line of the frame.
+inline bool raster_irq_can_come(const frame_vic &v) {
+    return (v.reg[vic_mask] & 0x01) && ((v.latches & 0x01) || compare_value(v) < v.lines);
 }
 
 // Whether the badline condition holds in the VIC's cycle.
