@@ -446,24 +446,28 @@ machine twin_machine(const twin_case &t, const program &p, const code_lines &lin
 // are the same.
 TEST(Cpu, RunsAsItsCarefulTwin) {
     const twin_case table[] = {
-        {false, model_id::vic_6569,     1,    false, 0,   42, nullptr,                         "ldx #0; lda ($12,x); rts"},
+        {false, model_id::vic_6569,     1,    false, 0,   42, nullptr,                               "ldx #0; lda ($12,x); rts"},
         {false, model_id::vic_6569,     0xff, true,  0,   5,  nullptr,
-         "ldy #9; l: lda $10fc,y; sta $20,x; inc $d020; dey; bne l; rts"                                                 },
+         "ldy #9; l: lda $10fc,y; sta $20,x; inc $d020; dey; bne l; rts"                                                       },
         {false, model_id::vic_6567r8,   0x81, true,  0,   60, nullptr,
-         "ldx #20; l: jsr s; dex; bne l; rts; s: pha; pla; rts"                                                          },
+         "ldx #20; l: jsr s; dex; bne l; rts; s: pha; pla; rts"                                                                },
         {true,  model_id::vic_6569,     1,    false, 50,  45, "$d001=$32",
-         "w: lda $d012; cmp #$33; bne w; inc $d020; lda $d012; rts"                                                      },
+         "w: lda $d012; cmp #$33; bne w; inc $d020; lda $d012; rts"                                                            },
         {true,  model_id::vic_6569,     0x89, false, 60,  30, "$d001=$46,$d007=$48,$d017=$08",
-         "ldy #3; l: dex; bne l; dey; bne l; rts"                                                                        },
+         "ldy #3; l: dex; bne l; dey; bne l; rts"                                                                              },
         {true,  model_id::vic_6567r8,   0,    false, 40,  1,  "$d011=$1b",
          "ldx #40; l: lda $d012; and #7; ora #$18; sta $d011; w: cmp $d012; bne w; dex; bne l; "
-         "rts"                                                                                                           },
+         "rts"                                                                                                                 },
         {true,  model_id::vic_6569,     0,    false, 49,  15, nullptr,
-         "lda #$19; sta $d011; nop; lda #$1b; sta $d011; nop; rts"                                                       },
+         "lda #$19; sta $d011; nop; lda #$1b; sta $d011; nop; rts"                                                             },
         {true,  model_id::vic_6569,     0,    false, 310, 50, "$d011=$1b,$d012=2",
-         "w: lda $d019; beq w; sta $d019; lda #$34; sta $01; lda $d012; rts"                                             },
+         "w: lda $d019; beq w; sta $d019; lda #$34; sta $01; lda $d012; rts"                                                   },
+        {true,  model_id::vic_6569,     0,    false, 120, 30, "$d011=$1b,$d012=$80,$d01a=1",
+         "cli; l: inx; jmp l; * = $c200; h: inc $d020; asl $d019; rti; * = $fffe; .word h"                                     },
+        {true,  model_id::vic_6567r8,   1,    false, 50,  40, "$d011=$1b,$d012=51,$d01a=1,$d001=50",
+         "cli; l: bne l; * = $c200; h: lda $d012; rti; * = $fffe; .word h"                                                     },
         {true,  model_id::vic_6567r56a, 1,    false, 71,  10, "$d001=$46,$d017=1,$d011=$0b",
-         "lda #0; sta $d017; ldy #2; l: dex; bne l; dey; bne l; rts"                                                     },
+         "lda #0; sta $d017; ldy #2; l: dex; bne l; dey; bne l; rts"                                                           },
     };
     for (const twin_case &t : table) {
         program p;

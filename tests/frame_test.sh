@@ -121,6 +121,66 @@ check_equal "the sweep has a row for each of 65 starts" "$(wc -l <"$scratch/out"
 shows " frame  model=6567r8 " --run --frame --model ntsc --code nop
 shows "   0      1     2       2     0  c000  nop          00 00 00 ff 24  RR" --run --frame --code nop
 
+# The raster interrupt: the worked example, and its sweep from line 120,
+# whose handler starts in three cycles over the main loop's five.
+run --run --frame --line 127 --at 19 --until done --code-file "$golden/raster.s"
+check "the interrupt's worked example" cmp -s "$golden/raster_worked_example.out" "$scratch/out"
+run --run --frame --line 120 --until done --sweep --code-file "$golden/raster.s"
+check_equal "the worked example's sweep" \
+    "$(awk -F, 'NR > 1 { print $4 "," $5 "," $6 }' "$scratch/out" | sort | uniq -c | tr -s ' ' | tr '\n' ';')" \
+    " 25 128,22,reached; 25 128,23,reached; 13 128,24,reached;"
+# A stable raster: a second interrupt from the first's NOPs, then a read of
+# $d012 at the line's end and a branch of 2 or 3 cycles; every start reaches
+# the stable point in the same cycle.
+run --run --frame --line 120 --until stable --sweep --code-file "$golden/stable.s"
+check_equal "a stable raster from every start" \
+    "$(awk -F, 'NR > 1 { print $4 "," $5 "," $6 }' "$scratch/out" | sort | uniq -c | tr -s ' ')" \
+    " 63 130,4,reached"
+
+# Worked by hand: line 100's latch is set in its cycle 1, from which the
+# IRQ line is low; the handler at $c200, which --until stops at. In order: a
+# taken branch that crosses no page looks at its second access, so the line
+# that falls in its last two cycles waits for the next instruction; one that
+# crosses a page, and a read of the same cycles, look at their last; after
+# CLI one more instruction runs; SEI is interrupted, with I set in the
+# pushed P; after PLP one more; RTI is interrupted at once; on a badline the
+# entry's pushes go on while its reads wait, before or after them; a handler
+# that leaves the latch set is entered again after its RTI (and the entry
+# is no instruction for --steps); a mask written to $d01a counts from the
+# next cycle; a trap waits for the interrupt and ends the run after one pass
+# of the handler; with I set, or a compare value past the frame, it ends at
+# once.
+at100='$d011=$1b,$d012=100,$d01a=1'
+handler='* = $c200; h: rti; * = $fffe; .word h'
+while IFS='|' read -r want args; do
+    eval "a=($args)"
+    shows "$want" "${a[@]}"
+done <<CASES
+ 100      5    11       7     0  c006  irq          01 00 00 fc 24  RRWWWRR|--run --frame --line 99 --at 59 --vic '$at100' --until h --code 'cli; lda #1; bne t; t: nop; nop; $handler'
+ 100      3     9       7     0  c101  irq          01 00 00 fc 24  RRWWWRR|--run --frame --line 99 --at 58 --vic '$at100' --until h --code '* = \$c0f9; cli; lda #1; bne t; * = \$c101; t: nop; nop; $handler'
+ 100      3     9       7     0  c005  irq          00 00 00 fc 26  RRWWWRR|--run --frame --line 99 --at 59 --vic '$at100' --until h --code 'cli; lda #1; lda \$12; nop; $handler'
+ 100     14    20       7     0  c002  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'cli; nop; nop; $handler'
+100,16,01fd,24,W|--run --frame --line 100 --at 10 --vic '$at100' --until h --registers p=0 --bus --code 'sei; nop; $handler'
+ 100     21    27       7     0  c005  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'lda #0; pha; plp; nop; nop; $handler'
+ 100     31    37       7     0  c00a  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'lda #\$c0; pha; lda #<r; pha; lda #0; pha; rti; r: nop; $handler'
+  51     10    56      47    40  c001  irq          00 00 00 fc 24  RRWWW----------------------------------------RR|--run --frame --line 51 --at 8 --vic '\$d011=\$1b,\$d012=51,\$d01a=1' --registers p=0 --until h --code 'nop; nop; $handler'
+  51     12    61      50    43  c001  irq          00 00 00 fc 24  -------------------------------------------RRWWWRR|--run --frame --line 51 --at 10 --vic '\$d011=\$1b,\$d012=51,\$d01a=1' --registers p=0 --until h --code 'nop; nop; $handler'
+ 100     31    37       7     0  c001  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --registers p=0 --steps 4 --code 'nop; nop; * = \$c200; h: inc \$d020; rti; * = \$fffe; .word h'
+stopped: after 4 instructions|--run --frame --line 100 --at 10 --vic '$at100' --registers p=0 --steps 4 --code 'nop; nop; * = \$c200; h: inc \$d020; rti; * = \$fffe; .word h'
+ 100     20    26       7     0  c007  irq          01 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '\$d011=\$1b,\$d012=100' --registers p=0 --until h --code 'nop; lda #1; sta \$d01a; nop; nop; $handler'
+total: 1275 cycles, 86 lost to the VIC; the next instruction starts in line 120, cycle 25|--run --frame --line 100 --at 10 --vic '\$d011=\$1b,\$d012=120,\$d01a=1' --registers p=0 --total --code 'jmp *; * = \$c200; h: asl \$d019; rti; * = \$fffe; .word h'
+stopped: trapped at \$c000|--run --frame --line 100 --at 10 --vic '\$d011=\$1b,\$d012=120,\$d01a=1' --registers p=0 --total --code 'jmp *; * = \$c200; h: asl \$d019; rti; * = \$fffe; .word h'
+total: 3 cycles, 0 lost to the VIC; the next instruction starts in line 100, cycle 13|--run --frame --line 100 --at 10 --vic '\$d011=\$1b,\$d012=120,\$d01a=1' --total --code 'jmp *; * = \$c200; h: asl \$d019; rti; * = \$fffe; .word h'
+total: 3 cycles, 0 lost to the VIC; the next instruction starts in line 100, cycle 13|--run --frame --line 100 --at 10 --vic '\$d011=\$9b,\$d012=\$90,\$d01a=1' --registers p=0 --total --code 'jmp *; $handler'
+CASES
+# --until without the frame, and at the entry once an instruction has run.
+shows "stopped: reached \$c002" --run --until 49154 --code 'nop; nop; nop; nop'
+shows "stopped: reached \$c001" --run --until x --code 'nop; x: nop; nop'
+shows "total: 5 cycles, 0 lost to the VIC; the next instruction starts in line 0, cycle 6" \
+    --run --until '$c000' --total --code 'l: nop; jmp l'
+refuses "--until nowhere: no address, and no name of the code or its labels" \
+    --run --until nowhere --code nop
+
 # The frame's errors and usage errors.
 while IFS='|' read -r args what; do
     eval "a=($args)"
@@ -150,5 +210,7 @@ done <<'CASES'
 --frame takes its badlines from $d011; it takes no -b|--run --frame -b --code nop
 --line needs a value|--run --frame --code nop --line
 --vic needs a value|--run --frame --code nop --vic
+--until needs --run or --prg|--until 1 --code nop
+--until needs a value|--run --code nop --until
 CASES
 finish frame

@@ -197,6 +197,8 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     }
 
     // On the charted line no interrupt comes.
+    static constexpr bool interrupts = false;
+    static constexpr bool watch = false;
     static constexpr bool irq_maybe() {
         return false;
     }
@@ -330,8 +332,16 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
         base::record, base::stalled;
     std::uint16_t *under;
     frame_vic *vic; // at.line is its line once settled
+    // Whether an interrupt may come: the mask lets a latch through, or the
+    // IRQ line is low or was before its last change. Only a write to a
+    // register or a look changes it.
+    bool watch;
 
-    explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic) {}
+    explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic), watch(watching()) {}
+
+    bool watching() const {
+        return (vic->reg[vic_mask] & 0x0f) || vic->irq || vic->irq_before;
+    }
 
     void store(machine &m) {
         base::store_clock(m);
@@ -367,6 +377,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
                 put_register(cells, n, vic_read(*vic, n));
             } else {
                 horizon = std::min(horizon, io_write(vic, cells, under, at.cycle, address, value));
+                watch = watching();
             }
         } else {
             cell = value | runnable_bit;
@@ -378,6 +389,8 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     long long position() const {
         return (vic->frames * vic->lines + at.line) * line_cycles + at.cycle;
     }
+
+    static constexpr bool interrupts = true;
 
     // Whether the IRQ line may have been low in a cycle of the instruction
     // just run: it is low, or was before its last change, or a half that
@@ -397,6 +410,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
         const bool low = irq_low_at(*vic, look);
         if (look >= vic->irq_from)
             vic->irq_before = vic->irq; // no look goes back before the change again
+        watch = watching();
         return low;
     }
 
@@ -404,8 +418,6 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
         return raster_irq_can_come(*vic);
     }
 };
-
-constexpr long long no_early_look = -1;
 
 // What a step works on: the CPU's registers and the system that owns the
 // bus, where the compiler can keep them in registers for the length of a
@@ -415,13 +427,22 @@ template <class system> struct core {
     system bus;
     const decoded *decode;
     int s_at_start; // of the run; none, outside the bytes, for a step alone
-    // Where a taken branch that crossed no page looked for an interrupt: the
-    // position of the cycle before its second access.
-    long long early_look;
+    // Whether the instruction run last, a taken branch that crossed no page,
+    // looked for an interrupt at its second access, and the cycles lost
+    // before its third.
+    bool early_look;
+    long long lost_before_third;
 
     explicit core(machine &m)
-        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100),
-          early_look(no_early_look) {}
+        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), early_look(false),
+          lost_before_third(0) {}
+
+    // The position of the cycle before the access at which the instruction
+    // run last looked for an interrupt.
+    long long look() const {
+        const long long before_last = bus.position() - 2;
+        return early_look ? before_last - 1 - (bus.lost - lost_before_third) : before_last;
+    }
 
     void store(machine &m) {
         m.r = stored_registers(r);
@@ -981,18 +1002,21 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     }
     case op_kind::branch: {
         const std::int8_t offset = static_cast<std::int8_t>(bus_read<checked>(m, r.pc++));
-        m.early_look = no_early_look;
+        m.early_look = false;
         if (!branch_taken(r, mn))
             break;
         // A taken branch that crosses no page looks for an interrupt at its
-        // second access, the one just made.
-        const long long second = m.bus.position() - 2;
+        // second access, the one just made: a cycle and the third access's
+        // waits before its last.
+        const long long lost = m.bus.lost;
         bus_read<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
-        if ((target ^ r.pc) & 0xff00)
+        if ((target ^ r.pc) & 0xff00) {
             bus_read<checked>(m, in_page_of(r.pc, target));
-        else
-            m.early_look = second;
+        } else {
+            m.early_look = true;
+            m.lost_before_third = lost;
+        }
         r.pc = target;
         if (target == at)
             result = step_end::trapped;
@@ -1094,8 +1118,8 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     const long long last_position = limits.cycles + m.origin;
     // The limits are looked at after a stretch of instructions too short to
     // reach either of them before its end: no instruction takes longer than
-    // its accesses, each after a wait for BA of at most a line. Careful,
-    // after every instruction.
+    // its accesses, each after a wait for BA of at most a line. Careful, or
+    // while an interrupt may come, after every instruction.
     const long long longest_instruction =
         static_cast<long long>(max_accesses) * (max_line_cycles + 1);
     long long steps_done = 0;
@@ -1111,14 +1135,18 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         c.store(m);
         return stop_reason{kind, at, limit};
     };
-    // --until's address, armed once an instruction has run.
-    int until = -1;
+    // --until's address, armed once an instruction has run where it is the
+    // entry's: the first stretch is then that instruction alone. A run with
+    // --until takes the loop that lists, whether or not it lists.
+    int until = limits.until == c.r.pc ? -1 : limits.until;
+    if (until < 0)
+        stretch_length = stretch_left = 1;
     // The trap the code waited in last, and whether an interrupt came since.
     int trap_pc = -1;
     bool interrupted = false;
     for (;;) {
         const std::uint16_t pc = c.r.pc;
-        if (pc == until)
+        if (logged && pc == until)
             return end(stop_kind::reached, pc, 0);
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote:
@@ -1141,13 +1169,13 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // Where even the longest instruction ends before the horizon, its
         // accesses need not look at BA or the line's end.
         // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
-        step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
+        const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each) {
             c.store(m);
             (*each)(m, st);
         }
-        until = limits.until;
         if (--stretch_left == 0) {
+            until = limits.until;
             steps_done += stretch_length;
             if (steps_done == limits.steps)
                 return end(stop_kind::steps, pc, limits.steps);
@@ -1155,26 +1183,24 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
                 return end(stop_kind::cycles, pc, limits.cycles);
             stretch_length = stretch_left = stretch();
         }
-        // A trap where an interrupt can come is the code waiting for it: the
-        // run ends there only after an interrupt came since it last waited
-        // in the same trap.
-        if (done == step_end::trapped && !(c.r.p & flag_i) && c.bus.irq_can_come() &&
-            !(pc == trap_pc && interrupted)) {
+        if (done != step_end::none) {
+            // A trap where an interrupt can come is the code waiting for it:
+            // the run ends there only after an interrupt came since it last
+            // waited in the same trap.
+            const bool waits = done == step_end::trapped && !(c.r.p & flag_i) &&
+                               c.bus.irq_can_come() && !(pc == trap_pc && interrupted);
+            if (!waits)
+                return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped,
+                           pc, 0);
             trap_pc = pc;
             interrupted = false;
-            done = step_end::none;
         }
-        if (done != step_end::none)
-            return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped, pc,
-                       0);
         // The interrupt comes after the instruction when the IRQ line was
         // low in the cycle before the access it looks at and I was clear;
         // CLI, SEI and PLP change I after the look.
-        const std::uint8_t i_look = changes_i_late(o.mnemonic) ? p_before : c.r.p;
-        if (!(i_look & flag_i) && c.bus.irq_maybe() &&
-            c.bus.irq_low_in(o.kind == op_kind::branch && c.early_look != no_early_look
-                                 ? c.early_look
-                                 : c.bus.position() - 2)) {
+        if (system::interrupts && c.bus.watch && !(p_before & c.r.p & flag_i) &&
+            c.bus.irq_maybe() && !((changes_i_late(o.mnemonic) ? p_before : c.r.p) & flag_i) &&
+            c.bus.irq_low_in(o.kind == op_kind::branch ? c.look() : c.bus.position() - 2)) {
             const run_step entry = {
                 logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
                       true
@@ -1212,7 +1238,7 @@ stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each
     if (m.careful)
         return m.on_frame ? run_core<true, frame_bus<true, true>>(m, limits, each)
                           : run_core<true, line_bus<true, true>>(m, limits, each);
-    if (m.bus || each)
+    if (m.bus || each || limits.until >= 0)
         return m.on_frame ? run_core<true, frame_bus<true>>(m, limits, each)
                           : run_core<true, line_bus<true>>(m, limits, each);
     return m.on_frame ? run_quiet_on_frame(m, limits) : run_quiet(m, limits);

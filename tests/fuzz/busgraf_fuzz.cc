@@ -120,7 +120,7 @@ command expected_command(const std::vector<const char *> &argv) {
             want.run.prg = argv[++i];
             prg = true;
         } else if ((arg == "--labels" || arg == "--entry" || arg == "--registers" ||
-                    arg == "--steps" || arg == "--cycles") &&
+                    arg == "--steps" || arg == "--cycles" || arg == "--until") &&
                    has_value) {
             ++i;
             run_option = true;
