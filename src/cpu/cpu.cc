@@ -40,10 +40,13 @@ struct live_registers {
     std::uint16_t pc;
     std::uint8_t n; // N is its bit 7
     std::uint8_t z; // Z is whether it is 0
+    // p as it was before CLI, SEI or PLP, which change I after the CPU has
+    // looked for an interrupt, changed it last.
+    std::uint8_t p_before_late;
 };
 
 live_registers live(const registers &r) {
-    return {r.a, r.x, r.y, r.s, r.p, r.pc, r.p, static_cast<std::uint8_t>(!(r.p & flag_z))};
+    return {r.a, r.x, r.y, r.s, r.p, r.pc, r.p, static_cast<std::uint8_t>(!(r.p & flag_z)), r.p};
 }
 
 // p with N and Z in place.
@@ -686,9 +689,11 @@ void implied(live_registers &r, mnemonic_id m) {
         set_flag(r, flag_c, true);
         break;
     case M::CLI:
+        r.p_before_late = r.p;
         set_flag(r, flag_i, false);
         break;
     case M::SEI:
+        r.p_before_late = r.p;
         set_flag(r, flag_i, true);
         break;
     case M::CLD:
@@ -955,10 +960,12 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         bus_read<checked>(m, r.pc);
         bus_read<checked>(m, stack(r));
         const std::uint8_t v = pull<checked>(m);
-        if (mn == mnemonic_id::PLA)
+        if (mn == mnemonic_id::PLA) {
             r.a = nz(r, v);
-        else
+        } else {
+            r.p_before_late = r.p;
             set_status(r, status_kept(v));
+        }
         break;
     }
     case op_kind::call: {
@@ -1161,7 +1168,6 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0},
                   false
         };
-        const std::uint8_t p_before = c.r.p;
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
             st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
@@ -1198,8 +1204,8 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // The interrupt comes after the instruction when the IRQ line was
         // low in the cycle before the access it looks at and I was clear;
         // CLI, SEI and PLP change I after the look.
-        if (system::interrupts && c.bus.watch && !(p_before & c.r.p & flag_i) &&
-            c.bus.irq_maybe() && !((changes_i_late(o.mnemonic) ? p_before : c.r.p) & flag_i) &&
+        if (system::interrupts && c.bus.watch && c.bus.irq_maybe() &&
+            !((changes_i_late(o.mnemonic) ? c.r.p_before_late : c.r.p) & flag_i) &&
             c.bus.irq_low_in(o.kind == op_kind::branch ? c.look() : c.bus.position() - 2)) {
             const run_step entry = {
                 logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
