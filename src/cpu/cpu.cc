@@ -422,6 +422,8 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     }
 };
 
+bool branch_taken(const live_registers &r, mnemonic_id m);
+
 // What a step works on: the CPU's registers and the system that owns the
 // bus, where the compiler can keep them in registers for the length of a
 // run.
@@ -430,21 +432,23 @@ template <class system> struct core {
     system bus;
     const decoded *decode;
     int s_at_start; // of the run; none, outside the bytes, for a step alone
-    // Whether the instruction run last, a taken branch that crossed no page,
-    // looked for an interrupt at its second access, and the cycles lost
-    // before its third.
-    bool early_look;
+    // The cycles lost before the third access of the taken branch run last.
     long long lost_before_third;
 
     explicit core(machine &m)
-        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), early_look(false),
-          lost_before_third(0) {}
+        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), lost_before_third(0) {}
 
     // The position of the cycle before the access at which the instruction
-    // run last looked for an interrupt.
-    long long look() const {
+    // at pc, just run, looked for an interrupt: its last, but the second of
+    // a taken branch that crossed no page, which is a cycle and the third
+    // access's waits before its last.
+    long long look(std::uint16_t pc, const decoded &o) const {
         const long long before_last = bus.position() - 2;
-        return early_look ? before_last - 1 - (bus.lost - lost_before_third) : before_last;
+        const std::uint16_t next = static_cast<std::uint16_t>(pc + 2);
+        // A branch leaves the flags it was taken by as they were.
+        const bool early =
+            o.kind == op_kind::branch && branch_taken(r, o.mnemonic) && !((r.pc ^ next) & 0xff00);
+        return early ? before_last - 1 - (bus.lost - lost_before_third) : before_last;
     }
 
     void store(machine &m) {
@@ -1009,21 +1013,13 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     }
     case op_kind::branch: {
         const std::int8_t offset = static_cast<std::int8_t>(bus_read<checked>(m, r.pc++));
-        m.early_look = false;
         if (!branch_taken(r, mn))
             break;
-        // A taken branch that crosses no page looks for an interrupt at its
-        // second access, the one just made: a cycle and the third access's
-        // waits before its last.
-        const long long lost = m.bus.lost;
+        m.lost_before_third = m.bus.lost; // for where it looks for an interrupt
         bus_read<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
-        if ((target ^ r.pc) & 0xff00) {
+        if ((target ^ r.pc) & 0xff00)
             bus_read<checked>(m, in_page_of(r.pc, target));
-        } else {
-            m.early_look = true;
-            m.lost_before_third = lost;
-        }
         r.pc = target;
         if (target == at)
             result = step_end::trapped;
@@ -1206,7 +1202,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // CLI, SEI and PLP change I after the look.
         if (system::interrupts && c.bus.watch && c.bus.irq_maybe() &&
             !((changes_i_late(o.mnemonic) ? c.r.p_before_late : c.r.p) & flag_i) &&
-            c.bus.irq_low_in(o.kind == op_kind::branch ? c.look() : c.bus.position() - 2)) {
+            c.bus.irq_low_in(c.look(pc, o))) {
             const run_step entry = {
                 logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
                       true
