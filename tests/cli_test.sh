@@ -253,7 +253,7 @@ check "--help exits 0 with the help on stdout alone" eval \
     '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
 for option in -b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep \
     --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic \
-    --help --version; do
+    --until --help --version; do
     check "--help names $option" grep -q -- "$option\b" "$scratch/out"
 done
 help=$(cat "$scratch/out")
