@@ -208,6 +208,31 @@ SOURCE
     printf 'An FLD loop of %d cycles: host instructions a cycle %s on the frame, %s without, ratio %s (target 1.5: %s)\n' \
         "$cycles" "$(ratio "$iv" $cycles)" "$(ratio "$il" $cycles)" "$(ratio "$iv" "$il")" \
         "$(verdict "$(ratio "$iv" "$il")" 1.5)"
+    # The bench's run with a raster interrupt in every frame, whose handler
+    # takes 40 cycles: within 1.3 times the host instructions of the same
+    # run with the interrupt masked in $d01a.
+    irq_run() { # irq_run MASK: the program, its interrupt enabled by MASK
+        {
+            printf '        * = $0200\n        sei\n'
+            printf '        lda #<irq\n        sta $fffe\n        lda #>irq\n        sta $ffff\n'
+            printf '        lda #%s\n        sta $d01a\n' "$1"
+            printf '        lda #$80\n        sta $d012\n        lda #$1b\n        sta $d011\n'
+            printf '        cli\n        jmp start\n'
+            printf 'irq     pha\n        inc $d020\n        lda #$ff\n        sta $d019\n'
+            printf '        nop\n        nop\n        nop\n        nop\n        nop\n        nop\n'
+            printf '        bit $ea\n        pla\n        rti\n'
+            sed -n '/^start/,$p' "$work/run.s"
+        } >"$work/irq.s"
+        64tass --m6502 -C -q -b -o "$work/irq.bin" "$work/irq.s"
+        { printf '\x00\x02'; cat "$work/irq.bin"; } >"$work/irq$1.prg"
+    }
+    irq_run 1
+    irq_run 0
+    ii=$(instructions "$bin" --prg "$work/irq1.prg" --frame --total --cycles $cycles)
+    im=$(instructions "$bin" --prg "$work/irq0.prg" --frame --total --cycles $cycles)
+    printf 'A raster interrupt in every frame: host instructions a cycle %s, %s masked, ratio %s (target 1.3: %s)\n' \
+        "$(ratio "$ii" $cycles)" "$(ratio "$im" $cycles)" "$(ratio "$ii" "$im")" \
+        "$(verdict "$(ratio "$ii" "$im")" 1.3)"
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi

@@ -145,7 +145,8 @@ int digit_value(char c) {
 // By hand rather than through strtoll, so that the value is the same on
 // every C library and word size: a C23 library reads "0b" as binary, and a
 // 64-bit long does not stop at 32 bits. "$" and a hex digit is hexadecimal,
-// as C64 programmers write the value of $d015.
+// and "%" and a binary digit binary, as C64 programmers write the value of
+// $d015.
 std::int32_t convert_value(const char *text) {
     const char *p = text;
     while (is_space(*p))
@@ -159,6 +160,9 @@ std::int32_t convert_value(const char *text) {
         p += 2;
     } else if (p[0] == '$' && digit_value(p[1]) < 16) { // "$ff", as in $d015
         base = 16;
+        p += 1;
+    } else if (p[0] == '%' && digit_value(p[1]) < 2) { // "%00000101"
+        base = 2;
         p += 1;
     } else if (p[0] == '0') {
         base = 8;
@@ -292,13 +296,28 @@ const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned
 
 namespace {
 
-// Sets the fault, unless an earlier one is set.
+// Sets the fault "OPTION TYPED: WHY", unless an earlier one is set.
 void fault_of(value_fault &fault, const char *option, const char *typed, const char *why) {
-    if (fault.option)
+    if (fault.typed)
         return;
-    fault.option = option;
     fault.typed = typed;
-    std::snprintf(fault.why, sizeof fault.why, "%s", why);
+    std::snprintf(fault.before, sizeof fault.before, "%s ", option);
+    std::snprintf(fault.after, sizeof fault.after, ": %s", why);
+}
+
+// The fault of a value that must be decimal digits: that it is not, where it
+// is not, or that it is out of the range.
+void decimal_fault(value_fault &fault, const char *option, const char *typed, const char *range) {
+    bool digits = *typed != '\0';
+    for (const char *p = typed; *p != '\0'; ++p)
+        digits = digits && *p >= '0' && *p <= '9';
+    if (digits || fault.typed) {
+        fault_of(fault, option, typed, range);
+        return;
+    }
+    fault.typed = typed;
+    std::snprintf(fault.before, sizeof fault.before, "%s takes decimal digits: \"", option);
+    std::snprintf(fault.after, sizeof fault.after, "\"");
 }
 
 // The run's values, read from what a command line typed for them.
@@ -311,7 +330,7 @@ run_settings run_settings_of(const command &c) {
     char range[48];
     if (c.code.at && !read_cycle(c.code.at, cycles, s.cycle)) {
         std::snprintf(range, sizeof range, "not a cycle from 1 to %d", cycles);
-        fault_of(s.at_fault, "--at", c.code.at, range);
+        decimal_fault(s.at_fault, "--at", c.code.at, range);
     }
     const char *const counts[] = {c.run.steps, c.run.cycles};
     long long *const limits[] = {&s.limits.steps, &s.limits.cycles};
@@ -331,7 +350,7 @@ run_settings run_settings_of(const command &c) {
     const int last = frame_lines(c.line.model) - 1;
     if (c.run.line && !read_decimal(c.run.line, 0, last, s.line)) {
         std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
-        fault_of(s.fault, "--line", c.run.line, range);
+        decimal_fault(s.fault, "--line", c.run.line, range);
     }
     s.vic = kernal_registers();
     s.vic.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);

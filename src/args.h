@@ -44,12 +44,13 @@ struct usage_fault {
     const char *after;
 };
 
-// A value of the command line that cannot be read: the option, what was
-// typed and why; no option where every value could be read.
+// A value of the command line that cannot be read, as its line on standard
+// error says it: before, what was typed, after; none typed where every value
+// could be read.
 struct value_fault {
-    const char *option;
     const char *typed;
-    char why[80];
+    char before[48];
+    char after[96];
 };
 
 // What a trace or a run starts from and when a run ends, read from their
@@ -120,6 +121,6 @@ bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uin
                     std::uint8_t &s, std::uint8_t &p);
 
 // A sprite value as strtol with base 0 reads it, held to the signed 32-bit
-// range: decimal, "0x" or "$" hexadecimal or leading-zero octal after
-// optional white space and sign. A text without a number reads as 0.
+// range: decimal, "0x" or "$" hexadecimal, "%" binary or leading-zero octal
+// after optional white space and sign. A text without a number reads as 0.
 std::int32_t convert_value(const char *text);

@@ -62,6 +62,8 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     } else if (!read_file(c.code.source, source)) {
         bad_option("--code-file", c.code.source, std::strerror(errno));
         return false;
+    } else if (source.compare(0, 3, "\xef\xbb\xbf") == 0) {
+        source.erase(0, 3); // the byte-order mark some editors put first in a file
     }
     code_error e;
     if (!assemble(source, c.code.from_file, c.code.from_file ? folder_of(c.code.source) : text(),
@@ -131,7 +133,8 @@ bool entry_of(const command &c, const loaded_code &code, const label_map &labels
 }
 
 code_outcome bad_value(const value_fault &f) {
-    return bad_option(f.option, f.typed, f.why);
+    diagnose(f.before, f.typed, f.after);
+    return fault;
 }
 
 // Runs the machine that make gives for a start cycle, and prints it.
@@ -172,7 +175,7 @@ code_outcome run(const command &c, int start) {
     loaded_code code = {};
     if (c.run.prg ? !load_prg(c.run.prg, code) : !load_source(c, purpose::run, code))
         return fault;
-    if (c.start.fault.option)
+    if (c.start.fault.typed)
         return bad_value(c.start.fault);
     label_map labels;
     if (c.run.labels) {
@@ -221,7 +224,7 @@ code_outcome trace(const command &c, int start) {
 } // namespace
 
 code_outcome run_code(const command &c) {
-    if (c.start.at_fault.option)
+    if (c.start.at_fault.typed)
         return bad_value(c.start.at_fault);
     return c.run.run ? run(c, c.start.cycle) : trace(c, c.start.cycle);
 }

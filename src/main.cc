@@ -51,7 +51,10 @@ int main(int argc, char *argv[]) {
 // wrong, then the usage text on standard output, and status -1 even when the
 // text cannot be written.
 static void usage(const usage_fault &fault) {
-    diagnose(fault.before, fault.typed ? fault.typed : "", fault.after);
+    // The reason says where the rest is, as the three lines below do not.
+    char after[192];
+    std::snprintf(after, sizeof after, "%s (busgraf --help lists the options)", fault.after);
+    diagnose(fault.before, fault.typed ? fault.typed : "", after);
     const bool written = std::fputs("usage: busgraf <args>\n"
                                     "-b --badline                   show timing in a badline\n"
                                     "-s <value> --sprites <value>   enable sprites, value as in "
@@ -109,10 +112,10 @@ static bool print_help() {
                "      --help             print this help and exit\n"
                "      --version          print the version and exit\n"
                "\n"
-               "VALUE is read like strtol with base 0, and $ is hexadecimal too: 255, 0xff,\n"
-               "$ff or 0377. Reading stops at the first character that is no digit, a text\n"
-               "without a number is 0, and a value beyond 32 bits is held at the nearest\n"
-               "bound. Only bits 0 to 7 count.\n"
+               "VALUE is read like strtol with base 0, $ hexadecimal and % binary too: 255,\n"
+               "0xff, $ff, %11111111 or 0377. Reading stops at the first character that is\n"
+               "no digit, a text without a number is 0, and a value beyond 32 bits is held\n"
+               "at the nearest bound. Only bits 0 to 7 count.\n"
                "\n"
                "The source is read as the C64 cross-assemblers write it: labels, constants,\n"
                "\"* =\", data, expressions and every opcode of the 6510. In the trace an\n"

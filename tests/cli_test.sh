@@ -107,6 +107,7 @@ settings_line "-s 0xffffffff" " sprenable=7fffffff " "-s 255"
 settings_line "-s 99999999999" " sprenable=7fffffff " "-s 255"
 settings_line "-s -99999999999" " sprenable=80000000 " ""
 settings_line "-s -0x10" " sprenable=fffffff0 " "-s 0xf0"
+settings_line "-s %101" " sprenable=05 " "-s 5"
 
 # Odd values: white space, signs without digits, bytes that are not text,
 # and numbers far beyond 32 bits.
@@ -119,6 +120,8 @@ value_reads "- 5" 0
 value_reads '$ff' 255
 value_reads ' -$1' -1
 value_reads '$' 0
+value_reads '%101' 5
+value_reads ' %1' 1
 expect 0 badline_all_sprites.out -b -s '$ff'
 value_reads "+" 0
 value_reads "-" 0

@@ -169,9 +169,15 @@ CASES
 refuses "--at 64: not a cycle from 1 to 63" --at 64 --code nop
 refuses "--at 0: not a cycle from 1 to 63" --at 0 --code nop
 refuses "not a cycle from 1 to 65" --model ntsc --at 66 --code nop
-refuses "--at +5:" --at +5 --code nop
-refuses "--at  5:" --at ' 5' --code nop
-refuses '--at \x1b[31m:' --at $'\e[31m' --code nop
+refuses '--at takes decimal digits: "$10"' --at '$10' --code nop
+# A byte-order mark opens a file, and only a file.
+printf '\xef\xbb\xbf  lda #1\n  nop\n' >"$scratch/bom.s"
+shows "   0      3     4       2     0  nop     RR" --code-file "$scratch/bom.s"
+refuses "an unknown mnemonic" --code $'\xef\xbb\xbfnop'
+refuses '--at takes decimal digits: "1x"' --at 1x --code nop
+refuses '--at takes decimal digits: "+5"' --at +5 --code nop
+refuses '--at takes decimal digits: " 5"' --at ' 5' --code nop
+refuses '--at takes decimal digits: "\x1b[31m"' --at $'\e[31m' --code nop
 refuses "--at 99999999999999999999:" --at 99999999999999999999 --code nop
 shows "   0     64     1       2     0  nop   RR" --model ntsc-old --at 064 --code nop
 refuses "--at 70" --at 70 --code-file "$scratch/missing.s"

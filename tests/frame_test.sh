@@ -189,8 +189,8 @@ done <<'CASES'
 --run --frame --line 312 --code nop|--line 312: not a line from 0 to 311
 --run --frame --model ntsc --line 263 --code nop|--line 263: not a line from 0 to 262
 --run --frame --model ntsc-old --line 262 --code nop|--line 262: not a line from 0 to 261
---run --frame --line '$10' --code nop|--line $10: not a line from 0 to 311
---run --frame --line '' --code nop|--line : not a line
+--run --frame --line '$10' --code nop|--line takes decimal digits: "$10"
+--run --frame --line '' --code nop|--line takes decimal digits: ""
 --run --frame --vic '$d02f=1' --code nop|--vic $d02f=1: an address that is no VIC register from $d000 to $d02e
 --run --frame --vic 'x=1' --code nop|--vic x=1: an address that is no VIC register
 --run --frame --vic '$d019=1' --code nop|--vic $d019=1: $d013, $d014, $d019, $d01e and $d01f are not set at the start

@@ -36,14 +36,15 @@ run() {
 }
 
 # usage_says REASON ARGS...: the usage text ($golden/usage.out, the folder
-# the script sets), and REASON as the line on stderr.
+# the script sets), and REASON as the line on stderr, which ends by saying
+# where the rest of the options are.
 usage_says() {
     local reason=$1
     shift
     run "$@"
     # shellcheck disable=SC2154
     if [[ $status -ne 255 ]] || ! cmp -s "$golden/usage.out" "$scratch/out" ||
-        [[ $(cat "$scratch/err") != "busgraf: $reason" ]]; then
+        [[ $(cat "$scratch/err") != "busgraf: $reason (busgraf --help lists the options)" ]]; then
         fail "busgraf $* should give the usage text and say '$reason': $(head -c 200 "$scratch/err")"
     else
         pass

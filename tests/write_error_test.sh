@@ -37,5 +37,5 @@ write_error 255 "No space left on device" full -x
 # The usage error's own line comes first, then the write error.
 "$bin" -x >/dev/full 2>"$scratch/err"
 check_equal "a usage error into a full disk" "$? $(tr '\n' '|' <"$scratch/err")" \
-    '255 busgraf: unknown option "-x"|busgraf: write error: No space left on device|'
+    '255 busgraf: unknown option "-x" (busgraf --help lists the options)|busgraf: write error: No space left on device|'
 finish write_error

@@ -136,8 +136,8 @@ bool all_signs(std::string_view w) {
 
 class assembler {
   public:
-    assembler(bool from_file, const text &folder, purpose why, program &p, code_error &e)
-        : from_file(from_file), folder(folder), why(why), out(p), error(e) {}
+    assembler(bool in_file, const text &file_folder, purpose for_what, program &p, code_error &e)
+        : from_file(in_file), folder(file_folder), why(for_what), out(p), error(e) {}
 
     bool run(std::string_view source);
 

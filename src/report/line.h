@@ -39,16 +39,16 @@ template <typename fill_fn> inline void add_parts(line_buffer &line, std::size_t
     }
 }
 
-inline void add(line_buffer &line, const char *text, std::size_t n) {
+inline void add(line_buffer &line, const char *chars, std::size_t n) {
     std::size_t done = 0;
-    add_parts(line, n, [text, &done](char *to, std::size_t part) {
-        std::memcpy(to, text + done, part);
+    add_parts(line, n, [chars, &done](char *to, std::size_t part) {
+        std::memcpy(to, chars + done, part);
         done += part;
     });
 }
 
-inline void add(line_buffer &line, const char *text) {
-    add(line, text, std::strlen(text));
+inline void add(line_buffer &line, const char *chars) {
+    add(line, chars, std::strlen(chars));
 }
 
 inline void add_repeated(line_buffer &line, char c, std::size_t n) {

@@ -51,6 +51,11 @@ std::int32_t expected_value(const char *text) {
         const long long value = std::strtoll(hex.c_str(), nullptr, 0);
         return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     }
+    if (p[0] == '%' && (p[1] == '0' || p[1] == '1')) { // "%101"
+        const std::string binary = std::string(text, p) + (p + 1);
+        const long long value = std::strtoll(binary.c_str(), nullptr, 2);
+        return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    }
     const long long value = std::strtoll(text, nullptr, 0);
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
@@ -349,12 +354,12 @@ void check_code(const command &c) {
     if (!assemble(c.code.source, false, text(), why, p, e) || p.instructions.empty() ||
         (c.code.at && !read_cycle(c.code.at, model_of(c.line.model).cycles, start)))
         return;
-    require(start == c.start.cycle && !c.start.at_fault.option, "--at read wrongly");
+    require(start == c.start.cycle && !c.start.at_fault.typed, "--at read wrongly");
     if (!c.run.run) {
         check_run(c, p, start);
         return;
     }
-    if (c.start.fault.option)
+    if (c.start.fault.typed)
         return; // a value of the run that cannot be read
     registers r = c.start.regs;
     r.pc = p.instructions.front().address;
