@@ -170,6 +170,22 @@ refuses "--at 64: not a cycle from 1 to 63" --at 64 --code nop
 refuses "--at 0: not a cycle from 1 to 63" --at 0 --code nop
 refuses "not a cycle from 1 to 65" --model ntsc --at 66 --code nop
 refuses '--at takes decimal digits: "$10"' --at '$10' --code nop
+# The fault of the earliest piece is the one reported, whichever step of
+# the reading finds it: a syntax fault stops the reading, a name defined
+# twice the passes, a value that does not fit only the last pass.
+while IFS='|' read -r code what; do
+    refuses "$what" --code "${code//\\n/$'\n'}"
+    refuses "$what" --run --code "${code//\\n/$'\n'}"
+done <<'CASES'
+lda #256\nnop\nlda #$12345|instruction 1: "lda #256": the value 256 does not fit a byte
+a: nop\na: nop\nnopp|instruction 2: "a: nop": "a" is defined twice
+a: nop\nlda #256\na: nop|instruction 2: "lda #256": the value 256 does not fit a byte
+nop\nlda #$12345\nlda #256|instruction 2: "lda #$12345": a bad number
+jmp x\nx nopp|instruction 2: "x nopp": an unknown mnemonic
+.byte 300\na: nop\na: nop|instruction 1: ".byte 300": the value 300 does not fit a byte
+CASES
+refuses 'instruction 1: "bne -": no anonymous label "-" before this' --run --code $'bne -\nnopp'
+
 # A byte-order mark opens a file, and only a file.
 printf '\xef\xbb\xbf  lda #1\n  nop\n' >"$scratch/bom.s"
 shows "   0      3     4       2     0  nop     RR" --code-file "$scratch/bom.s"

@@ -123,9 +123,9 @@ shows "   0      1     2       2     0  c000  nop          00 00 00 ff 24  RR" -
 
 # The raster interrupt: the worked example, and its sweep from line 120,
 # whose handler starts in three cycles over the main loop's five.
-run --run --frame --line 127 --at 19 --until done --code-file "$golden/raster.s"
+run --run --frame --line 127 --at 19 --until "done" --code-file "$golden/raster.s"
 check "the interrupt's worked example" cmp -s "$golden/raster_worked_example.out" "$scratch/out"
-run --run --frame --line 120 --until done --sweep --code-file "$golden/raster.s"
+run --run --frame --line 120 --until "done" --sweep --code-file "$golden/raster.s"
 check_equal "the worked example's sweep" \
     "$(awk -F, 'NR > 1 { print $4 "," $5 "," $6 }' "$scratch/out" | sort | uniq -c | tr -s ' ' | tr '\n' ';')" \
     " 25 128,22,reached; 25 128,23,reached; 13 128,24,reached;"

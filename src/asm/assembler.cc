@@ -194,6 +194,11 @@ class assembler {
     bool changed = false;
     std::size_t current = 0; // the statement being valued
     bool emitting = false;
+    // Where a fault stands in a piece, the pieces before it are looked at
+    // for an earlier one, and a value that later pieces may give is left
+    // alone; the statement it stood in is then skipped.
+    bool later_left_out = false;
+    bool unknown_skipped = false;
     bool saw_unknown = false;                   // a value not known in this pass
     bool long_minus = false, long_plus = false; // anonymous labels of more signs than one
     text undefined;                             // the first name found undefined in the final pass
@@ -225,12 +230,14 @@ class assembler {
     bool read_data(std::string_view list, const directive &d, statement &s);
 
     bool size_pass();
+    bool settle_sizes();
     void note_change() {
         if (!changed)
             first_change = current;
         changed = true;
     }
     bool emit();
+    bool emit_statement(statement &s);
     bool emit_instruction(statement &s, const ::value &v);
     bool value(const statement &s, const expression &e, ::value &v);
     void define(int id, std::int64_t v, bool known);
@@ -806,15 +813,30 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
 bool assembler::emit() {
     emitting = true;
     for (current = 0; current < statements.size(); ++current) {
-        statement &s = statements[current];
+        unknown_skipped = false;
+        if (!emit_statement(statements[current]) && !unknown_skipped)
+            return false;
+    }
+    return true;
+}
+
+bool assembler::emit_statement(statement &s) {
+    {
         std::int64_t at = s.address;
         ::value v{false, 0};
         // A missing anonymous label is an error wherever it stands; a run
-        // needs every other name too.
+        // needs every other name too. Where later pieces are left out, a
+        // value they may give is not looked at.
         auto valued = [&](const expression &e) {
             undefined.clear();
             if (!value(s, e, v))
                 return false;
+            // (a "-" label is missing from the pieces before in any case)
+            const bool backward = !undefined.empty() && undefined[0] == '-';
+            if (!v.known && later_left_out && !backward) {
+                unknown_skipped = true;
+                return false;
+            }
             if (!v.known && !undefined.empty() && all_signs(undefined))
                 return fail(s, "no anonymous label \"" + undefined + "\" " +
                                    (undefined[0] == '-' ? "before" : "after") + " this");
@@ -908,23 +930,7 @@ bool assembler::emit() {
     return true;
 }
 
-bool assembler::run(std::string_view source) {
-    const std::vector<piece> pieces = split_pieces(source, from_file);
-    statements.reserve(pieces.size());
-    symbol_ids.reserve(pieces.size() / 4);
-    int scope = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        statement s;
-        if (!read_piece(pieces[i], i, scope, s))
-            return false;
-        instruction_count += s.kind == statement_kind::instruction;
-        if (s.anonymous >= 0) {
-            const anonymous_label &l = anonymous_labels.back();
-            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
-        }
-        statements.push_back(std::move(s));
-    }
-    out.instructions.reserve(instruction_count);
+bool assembler::settle_sizes() {
     const int most_passes = 16;
     bool settled = false;
     for (pass = 1; pass <= most_passes && !settled; ++pass) {
@@ -935,12 +941,56 @@ bool assembler::run(std::string_view source) {
     }
     if (!settled)
         return fail(statements[first_change], "the sizes do not settle after 16 passes");
+    return true;
+}
+
+// Each step stops at the first fault it finds; the fault reported is that
+// of the earliest piece, whichever step finds it: the reading stops at a
+// piece, the passes over the pieces before it may find an earlier fault, and
+// the emitting pass over the pieces before a name defined twice may too.
+bool assembler::run(std::string_view source) {
+    const std::vector<piece> pieces = split_pieces(source, from_file);
+    statements.reserve(pieces.size());
+    symbol_ids.reserve(pieces.size() / 4);
+    int scope = 0;
+    bool read_all = true;
+    for (std::size_t i = 0; i < pieces.size() && read_all; ++i) {
+        statement s;
+        read_all = read_piece(pieces[i], i, scope, s);
+        if (!read_all)
+            break;
+        instruction_count += s.kind == statement_kind::instruction;
+        if (s.anonymous >= 0) {
+            const anonymous_label &l = anonymous_labels.back();
+            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
+        }
+        statements.push_back(std::move(s));
+    }
+    const code_error read_fault = error;
+    bool later_fault = !read_all;
+    later_left_out = later_fault;
+    out.instructions.reserve(instruction_count);
+    if (!settle_sizes()) {
+        if (later_fault)
+            return false; // earlier than the reading's
+        later_fault = later_left_out = true;
+        statements.resize(current);
+        for (symbol &sym : symbols)
+            sym.defined_in = 0; // the passes begin anew
+        if (!settle_sizes())
+            return false;
+    }
+    const code_error pass_fault = error;
     if (why == purpose::run) {
         out.memory.assign(65536, 0);
         out.loaded.assign(65536, 0);
     }
     if (!emit())
         return false;
+    if (later_fault) {
+        error = read_all ? pass_fault : read_fault;
+        return false;
+    }
     for (std::size_t i = 0; i < symbols.size() && why == purpose::run; ++i)
         if (symbol_keys[i].first == 0 && symbols[i].known)
             out.names.emplace(text(symbol_keys[i].second),
