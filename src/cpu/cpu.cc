@@ -1191,6 +1191,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             // waited in the same trap.
             const bool waits = done == step_end::trapped && !(c.r.p & flag_i) &&
                                c.bus.irq_can_come() && !(pc == trap_pc && interrupted);
+            // cppcheck-suppress knownConditionTrueFalse ; always true on the line alone
             if (!waits)
                 return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped,
                            pc, 0);
