@@ -138,9 +138,12 @@ void store_register(frame_vic &v, int n, std::uint8_t value) {
         const int before = compare_value(v);
         v.reg[n] = value;
         // The next half compares a compare value that moved, and records
-        // DEN written in line $30.
+        // DEN written in line $30. Within the line the counter holds the
+        // line's number there, so only a value moved to it is worth that.
         v.den_written = v.den_written || (n == vic_ctrl1 && v.line == den_line);
-        v.compare_moved = v.compare_moved || compare_value(v) != before;
+        const bool moved = compare_value(v) != before;
+        v.compare_moved =
+            v.compare_moved || (moved && (v.cycle == v.cycles || compare_value(v) == v.line));
         return;
     }
     case vic_expand_y:
