@@ -470,6 +470,7 @@ command read_args(int argc, const char *const argv[]) {
     }
     if (const char *broken = broken_combination(given))
         return usage(broken, nullptr, "");
-    read.start = run_settings_of(read);
+    if (read.mode == run_mode::code)
+        read.start = run_settings_of(read);
     return read;
 }

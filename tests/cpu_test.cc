@@ -478,10 +478,10 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         const machine m = twin_machine(t, p, lines);
         const run_limits limits = {0, 20000, -1};
         const std::string listing = run_listing_text(s, m, limits);
-        EXPECT_EQ(listing, run_listing_text(s, careful(m), limits)) << t.source;
-        EXPECT_EQ(run_bus_text(m, limits), run_bus_text(careful(m), limits)) << t.source;
+        EXPECT_EQ(listing, run_listing_text(s, m, limits, run_by::careful)) << t.source;
+        EXPECT_EQ(run_bus_text(m, limits), run_bus_text(m, limits, run_by::careful)) << t.source;
         const std::string total = run_total_text(m, limits);
-        EXPECT_EQ(total, run_total_text(careful(m), limits)) << t.source;
+        EXPECT_EQ(total, run_total_text(m, limits, run_by::careful)) << t.source;
         EXPECT_EQ(total, listing.substr(listing.rfind("total:"))) << t.source;
     }
 }

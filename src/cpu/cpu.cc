@@ -1238,11 +1238,13 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
 } // namespace
 
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each) {
-    if (m.careful)
-        return m.on_frame ? run_core<true, frame_bus<true, true>>(m, limits, each)
-                          : run_core<true, line_bus<true, true>>(m, limits, each);
     if (m.bus || each || limits.until >= 0)
         return m.on_frame ? run_core<true, frame_bus<true>>(m, limits, each)
                           : run_core<true, line_bus<true>>(m, limits, each);
     return m.on_frame ? run_quiet_on_frame(m, limits) : run_quiet(m, limits);
+}
+
+stop_reason run_machine_careful(machine &m, const run_limits &limits, step_visitor *each) {
+    return m.on_frame ? run_core<true, frame_bus<true, true>>(m, limits, each)
+                      : run_core<true, line_bus<true, true>>(m, limits, each);
 }

@@ -49,9 +49,6 @@ struct machine {
     // BA and the waits of the line at is in, line 0's or a later one's.
     const bool *low;
     const int *wait;
-    // Every access looks at BA and the VIC, and the limits are looked at
-    // after every instruction: the slow twin of the fast run, for the tests.
-    bool careful;
     // Where the cycles go when they are wanted: the bus of the instruction
     // run last; null when nobody looks.
     std::vector<bus_cycle> *bus;

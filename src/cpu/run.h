@@ -54,6 +54,11 @@ struct step_visitor {
 // goes as fast as it can.
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each = nullptr);
 
+// The slow twin of run_machine, for the tests: every access looks at BA
+// and the VIC, and the limits are looked at after every instruction. The
+// tool never calls it, and its build leaves it out.
+stop_reason run_machine_careful(machine &m, const run_limits &limits, step_visitor *each = nullptr);
+
 // The same, with each a callable of (const machine &, const run_step &).
 template <typename visit>
 stop_reason run_machine(machine &m, const run_limits &limits, visit each) {

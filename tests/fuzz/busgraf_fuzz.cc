@@ -323,10 +323,10 @@ void check_run(const command &c, const program &p, int start) {
 void check_machine(const settings &s, const machine &m) {
     const run_limits limits = {0, 4000, -1};
     const std::string listing = run_listing_text(s, m, limits);
-    require(listing == run_listing_text(s, careful(m), limits),
+    require(listing == run_listing_text(s, m, limits, run_by::careful),
             "the run differs from its careful twin");
     const std::string quiet = run_total_text(m, limits);
-    require(quiet == run_total_text(careful(m), limits) &&
+    require(quiet == run_total_text(m, limits, run_by::careful) &&
                 quiet == listing.substr(listing.rfind("total:")),
             "the quiet run's total differs from the listed one");
     const std::vector<std::string> rows = split_lines(listing.data(), listing.size());
