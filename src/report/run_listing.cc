@@ -78,26 +78,12 @@ void put_stopped(std::FILE *stream, const stop_reason &why) {
     flush(line);
 }
 
-// The word of the sweep's stop column.
-const char *stop_word(stop_kind kind) {
-    switch (kind) {
-    case stop_kind::reached:
-        return "reached";
-    case stop_kind::ended:
-        return "ended";
-    case stop_kind::jam:
-        return "jam";
-    case stop_kind::steps:
-        return "steps";
-    case stop_kind::cycles:
-        return "limit";
-    case stop_kind::returned:
-        return "returned";
-    case stop_kind::trapped:
-        break;
-    }
-    return "trapped";
-}
+// The sweep's word for each end, in stop_kind's order; in place, as
+// pointers would be relocations for the loader.
+const char stop_words[][9] = {"reached", "ended", "jam", "steps", "limit", "returned", "trapped"};
+static_assert(sizeof stop_words / sizeof stop_words[0] ==
+                  static_cast<std::size_t>(stop_kind::trapped) + 1,
+              "a word for every end, in stop_kind's order");
 
 } // namespace
 
@@ -158,7 +144,7 @@ void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_re
         add_decimal(line, f, 1);
         add(line, ",");
     }
-    add(line, stop_word(why.kind));
+    add(line, stop_words[static_cast<int>(why.kind)]);
     add(line, "\n");
     flush(line);
 }
