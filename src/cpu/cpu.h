@@ -1,5 +1,6 @@
 // The 6510 as it runs: its registers, its 64 KiB of memory, and a step that
-// makes one instruction's bus accesses cycle by cycle on the charted line.
+// makes one instruction's bus accesses cycle by cycle on the charted line or
+// on the VIC's frame.
 #pragma once
 
 #include <cstdint>

@@ -49,9 +49,9 @@ struct step_visitor {
     ~step_visitor() = default;
 };
 
-// Runs m from its PC until one of the ends, handing each instruction to
-// each when there is one. Where m keeps no bus and nobody looks, the run
-// goes as fast as it can.
+// Runs m from its PC until one of the ends, handing each instruction, and
+// each interrupt's entry, to each when there is one. Where m keeps no bus,
+// nobody looks and no --until is given, the run goes as fast as it can.
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each = nullptr);
 
 // The slow twin of run_machine, for the tests: every access looks at BA
