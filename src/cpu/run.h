@@ -1,5 +1,5 @@
-// A run: the program's bytes executed from the entry on the charted line,
-// instruction by instruction, until one of the ends below.
+// A run: the program's bytes executed from the entry on the charted line or
+// on the frame, instruction by instruction, until one of the ends below.
 #pragma once
 
 #include <cstdint>
