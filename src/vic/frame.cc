@@ -107,8 +107,8 @@ void make_half(frame_vic &v, int c) {
 
 // The first cycle after the VIC's in its line whose half has work to do,
 // the line's cycles + 1 where none has: the line's first where it compares
-// or records (and line 0's second), the one after a write it has work for, and the sprites' cycles
-// while any sprite is enabled or has DMA.
+// or records (and line 0's second), the one after a write it has work for,
+// and the sprites' cycles while any sprite is enabled or has DMA.
 int next_due(const frame_vic &v) {
     const int from = v.cycle + 1;
     if (v.den_written || v.compare_moved)
