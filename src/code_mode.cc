@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -30,22 +31,15 @@ code_outcome bad_option(const char *option, const char *typed, const char *why) 
 }
 
 code_outcome bad_instruction(const code_error &e) {
-    char before[64];
+    char number[32];
+    std::snprintf(number, sizeof number, "instruction %zu", e.instruction);
+    text before = number;
+    if (!e.file.empty())
+        before += ", in \"" + e.file + "\"";
     if (e.line > 0)
-        std::snprintf(before, sizeof before, "instruction %zu, line %ld: \"", e.instruction,
-                      e.line);
-    else
-        std::snprintf(before, sizeof before, "instruction %zu: \"", e.instruction);
-    diagnose(before, e.typed, ("\": " + e.reason).c_str());
+        before += ", line " + std::to_string(e.line);
+    diagnose((before + ": \"").c_str(), e.typed, ("\": " + e.reason).c_str());
     return fault;
-}
-
-// The folder a file's .binary paths are found from: the file's own.
-text folder_of(const char *path) {
-    if (std::strcmp(path, "-") == 0)
-        return text();
-    const char *slash = std::strrchr(path, '/');
-    return slash == nullptr ? text() : text(path, slash == path ? 1 : slash - path);
 }
 
 // What the code is and where a run starts.
@@ -66,8 +60,8 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
         source.erase(0, 3); // the byte-order mark some editors put first in a file
     }
     code_error e;
-    if (!assemble(source, c.code.from_file, c.code.from_file ? folder_of(c.code.source) : text(),
-                  why, code.p, e)) {
+    if (!assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(), why,
+                  code.p, e)) {
         bad_instruction(e);
         return false;
     }

@@ -24,24 +24,41 @@ inline std::string file_text(const std::string &path) {
     return t;
 }
 
+// A folder of its own under /tmp, gone with it.
+struct scratch_folder {
+    std::string path;
+    scratch_folder() {
+        char name[] = "/tmp/busgraf-asm-XXXXXX";
+        path = mkdtemp(name) == nullptr ? "" : name;
+    }
+    ~scratch_folder() {
+        if (!path.empty())
+            std::system(("rm -rf " + path).c_str());
+    }
+    scratch_folder(const scratch_folder &) = delete;
+    scratch_folder &operator=(const scratch_folder &) = delete;
+    // Writes a file of the folder (its name may hold folders that exist).
+    std::string write(const std::string &name, const std::string &contents) const {
+        const std::string file = path + "/" + name;
+        if (std::FILE *f = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(contents.data(), 1, contents.size(), f);
+            std::fclose(f);
+        }
+        return file;
+    }
+};
+
 struct assembled_files {
     bool ran;           // the command succeeded
     std::string out;    // what it wrote to {out}
     std::string labels; // and to {labels}, where the command names it
 };
 
-// Writes the source to {in}, runs the command with {in}, {out} and {labels}
-// in it put in place, and reads back what it wrote.
-inline assembled_files run_assembler(std::string command, const std::string &source) {
-    char folder[] = "/tmp/busgraf-asm-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return {false, "", ""};
-    const std::string in = std::string(folder) + "/in.s", out = std::string(folder) + "/out",
-                      labels = std::string(folder) + "/labels";
-    if (std::FILE *f = std::fopen(in.c_str(), "wb")) {
-        std::fputs(source.c_str(), f);
-        std::fclose(f);
-    }
+// Runs the command on the folder's {in} ("in.s"), with {in}, {out} and
+// {labels} in it put in place, and reads back what it wrote.
+inline assembled_files run_in(const scratch_folder &folder, std::string command) {
+    const std::string in = folder.path + "/in.s", out = folder.path + "/out",
+                      labels = folder.path + "/labels";
     const std::pair<const char *, const std::string *> fields[] = {
         {"{in}",     &in    },
         {"{out}",    &out   },
@@ -50,8 +67,14 @@ inline assembled_files run_assembler(std::string command, const std::string &sou
     for (const auto &[field, path] : fields)
         for (std::size_t at; (at = command.find(field)) != std::string::npos;)
             command.replace(at, std::string(field).size(), *path);
-    const bool ran = std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    assembled_files files = {ran, file_text(out), file_text(labels)};
-    std::system(("rm -rf " + std::string(folder)).c_str());
-    return files;
+    const bool ran =
+        std::system(("cd " + folder.path + " && " + command + " >/dev/null 2>&1").c_str()) == 0;
+    return {ran, file_text(out), file_text(labels)};
+}
+
+// Writes the source to {in} of a folder of its own and runs the command.
+inline assembled_files run_assembler(const std::string &command, const std::string &source) {
+    const scratch_folder folder;
+    folder.write("in.s", source);
+    return run_in(folder, command);
 }

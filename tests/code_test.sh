@@ -84,6 +84,30 @@ printf '\x01\x02\x03\x04\x05' >"$scratch/data.bin"
 printf '.binary "data.bin", 1, 2\n!bin "data.bin",,4\n nop\n .binary "data.bin", 9\n' >"$scratch/bin.s"
 refuses 'instruction 2, line 4: ".binary "data.bin", 9": the file has 5 bytes to skip from' \
     --code-file "$scratch/bin.s"
+# Includes: a fault names the included file and its line; a file that
+# cannot be read, a round of includes and too deep a nest are faults.
+mkdir -p "$scratch/inc"
+printf ' nop\n !source "inc/a.s"\n' >"$scratch/main.s"
+printf ' lda #1\n !src "b.s"\n' >"$scratch/inc/a.s"
+printf ' nop\n foo bar\n' >"$scratch/inc/b.s"
+refuses "instruction 4, in \"$scratch/inc/b.s\", line 2: \"foo bar\": an unknown mnemonic" \
+    --code-file "$scratch/main.s"
+printf ' .include "inc/nope.s"\n' >"$scratch/inc/b.s"
+refuses "instruction 3, in \"$scratch/inc/b.s\", line 1: \".include \"inc/nope.s\"\": $scratch/inc/inc/nope.s: No such file or directory" \
+    --code-file "$scratch/main.s"
+printf ' !src "../main.s"\n' >"$scratch/inc/b.s"
+refuses "\"!src \"../main.s\"\": the includes go round: $scratch/main.s > $scratch/inc/a.s > $scratch/inc/b.s > $scratch/inc/../main.s" \
+    --code-file "$scratch/main.s"
+printf ' !src "deep.s"\n' >"$scratch/inc/deep.s"
+refuses "\"!src \"deep.s\"\": the includes go round" --code-file "$scratch/inc/deep.s"
+for i in $(seq 0 65); do printf ' !src "d%d.s"\n' $((i + 1)) >"$scratch/inc/d$i.s"; done
+refuses "instruction 1, in \"$scratch/inc/d64.s\", line 1: \"!src \"d65.s\"\": includes nest deeper than 64" \
+    --code-file "$scratch/inc/d0.s"
+printf ' nop\n' >"$scratch/inc/d65.s"
+run --code-file "$scratch/inc/d1.s"
+check "includes 64 deep are read" grep -q "^   0      1     2       2     0  nop   RR" "$scratch/out"
+refuses 'instruction 1: "!src "x"": x: No such file or directory' --code '!src "x"'
+refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.include x'
 printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
 refuses 'instruction 2, line 3: "lda ($1234),y": ' --code-file "$scratch/bad.s"
 refuses "$scratch/missing.s: No such file or directory" --code-file "$scratch/missing.s"

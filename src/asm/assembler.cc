@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
+
+#include <unistd.h>
 
 #include "asm/expression.h"
 #include "asm/source.h"
@@ -16,7 +19,18 @@ namespace {
 
 // ---- Statements -----------------------------------------------------------
 
-enum class statement_kind { none, instruction, constant, origin, bytes, words, fill, binary, zone };
+enum class statement_kind {
+    none,
+    instruction,
+    constant,
+    origin,
+    bytes,
+    words,
+    fill,
+    binary,
+    zone,
+    include,
+};
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
 enum class operand_form { none, fixed, direct };
@@ -30,6 +44,7 @@ struct data_item {
 struct statement {
     statement_kind kind = statement_kind::none;
     long line = 0;
+    int file = 0;               // the file it stands in: 0 the source, then each include
     std::size_t number = 0;     // the instruction's, or the next one's
     std::string_view source;    // the piece, without the blanks around it
     std::size_t label_part = 0; // how much of its words' text the label takes
@@ -49,8 +64,8 @@ struct statement {
     // list of .byte, .word and .text; .fill's byte.
     expression value;
     std::vector<data_item> items;
-    std::string_view name; // of a constant
-    std::vector<std::uint8_t> file;
+    std::string_view name;           // of a constant; an include's path, inside the quotes
+    std::vector<std::uint8_t> bytes; // of .binary's file
     // Set by each pass:
     std::int64_t address = 0;
     std::int64_t size = 0;
@@ -93,15 +108,16 @@ struct directive {
 };
 
 const directive directives[] = {
-    {{".byte", "!byte", "!by", ".by"}, statement_kind::bytes,  false},
-    {{".text", "!text", "!tx"},        statement_kind::bytes,  false},
-    {{".word", "!word", "!wo"},        statement_kind::words,  false},
-    {{".fill", "!fill", "!fi"},        statement_kind::fill,   false},
-    {{".binary", ".incbin"},           statement_kind::binary, false},
-    {{"!binary", "!bin"},              statement_kind::binary, true },
-    {{".org"},                         statement_kind::origin, false},
-    {{"!zone", "!zn"},                 statement_kind::zone,   false},
-    {{"!to", "!sl", "!cpu", ".cpu"},   statement_kind::none,   false},
+    {{".byte", "!byte", "!by", ".by"}, statement_kind::bytes,   false},
+    {{".text", "!text", "!tx"},        statement_kind::bytes,   false},
+    {{".word", "!word", "!wo"},        statement_kind::words,   false},
+    {{".fill", "!fill", "!fi"},        statement_kind::fill,    false},
+    {{".binary", ".incbin"},           statement_kind::binary,  false},
+    {{"!binary", "!bin"},              statement_kind::binary,  true },
+    {{".org"},                         statement_kind::origin,  false},
+    {{"!source", "!src", ".include"},  statement_kind::include, false},
+    {{"!zone", "!zn"},                 statement_kind::zone,    false},
+    {{"!to", "!sl", "!cpu", ".cpu"},   statement_kind::none,    false},
 };
 
 const directive *find_directive(std::string_view w) {
@@ -134,20 +150,58 @@ bool all_signs(std::string_view w) {
            std::all_of(w.begin(), w.end(), [&w](char c) { return c == w[0]; });
 }
 
+// The folder a file's includes and .binary paths are found from: the
+// file's own ("" for the working folder).
+text folder_of(const text &path) {
+    if (path == "-")
+        return text();
+    const std::size_t slash = path.rfind('/');
+    return slash == text::npos ? text() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A path as found from a folder.
+text found_from(const text &folder, std::string_view path) {
+    if (folder.empty() || (!path.empty() && path[0] == '/'))
+        return text(path);
+    return folder + (folder.back() == '/' ? "" : "/") + text(path);
+}
+
+// The file a path names, for telling when an include comes round to a file
+// being read: "" where it has none.
+text file_identity(const text &path) {
+    char *real = path.empty() || path == "-" ? nullptr : realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return text();
+    text identity = real;
+    std::free(real);
+    return identity;
+}
+
+const int deepest_include = 64;
+
 class assembler {
   public:
-    assembler(bool in_file, const text &file_folder, purpose for_what, program &p, code_error &e)
-        : from_file(in_file), folder(file_folder), why(for_what), out(p), error(e) {}
+    assembler(bool in_file, const text &path, purpose for_what, program &p, code_error &e)
+        : from_file(in_file), why(for_what), out(p), error(e) {
+        files.push_back({path, folder_of(path), in_file ? file_identity(path) : text()});
+    }
 
     bool run(std::string_view source);
 
   private:
     bool from_file;
-    const text &folder;
     purpose why;
     program &out;
     code_error &error;
 
+    // The source (0) and the files it includes: as found, where their paths
+    // are found from, and which file each is.
+    struct source_file {
+        text path, folder, identity;
+    };
+    std::vector<source_file> files;
+    std::deque<text> file_texts; // of the included files, which stay put
+    std::vector<int> including;  // the files being read, the source first
     std::vector<statement> statements;
     std::deque<text> operands; // the texts the expressions point into, which stay put
     // The words from..to joined, as a text that stays put: the word itself
@@ -206,6 +260,7 @@ class assembler {
     bool fail(const statement &s, const text &reason) {
         error.instruction = s.number;
         error.line = s.line;
+        error.file = s.file == 0 ? text() : files[static_cast<std::size_t>(s.file)].path;
         error.typed = words_of(s, false);
         error.reason = reason;
         return false;
@@ -222,6 +277,8 @@ class assembler {
     }
     std::vector<std::string_view> shown_words;
 
+    bool read_source(std::string_view source, bool in_file, int file, int &scope);
+    bool read_include(const statement &s, int &scope);
     bool read_piece(const piece &pc, std::size_t index, int &scope, statement &s);
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
@@ -306,6 +363,63 @@ value names::of_anonymous(std::string_view signs) {
 }
 
 // ---- Reading ----------------------------------------------------------------
+
+// The pieces of a file's text read into statements, each include's file in
+// its place. False at the first fault.
+bool assembler::read_source(std::string_view source, bool in_file, int file, int &scope) {
+    const std::vector<piece> pieces = split_pieces(source, in_file);
+    statements.reserve(statements.size() + pieces.size());
+    symbol_ids.reserve(statements.capacity() / 4);
+    for (const piece &pc : pieces) {
+        statement s;
+        s.file = file;
+        if (!read_piece(pc, statements.size(), scope, s))
+            return false;
+        instruction_count += s.kind == statement_kind::instruction;
+        if (s.anonymous >= 0) {
+            const anonymous_label &l = anonymous_labels.back();
+            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
+        }
+        statements.push_back(std::move(s));
+        if (statements.back().kind == statement_kind::include &&
+            !read_include(statements.back(), scope))
+            return false;
+    }
+    return true;
+}
+
+// The file an include names, read in its place: found from the including
+// file's folder or, failing that, from the source's.
+bool assembler::read_include(const statement &s, int &scope) {
+    const statement at = s; // the statements grow while the file is read
+    text path = found_from(files[static_cast<std::size_t>(at.file)].folder, at.name);
+    // ACME finds a path from the folder it runs in: the source's, as a rule.
+    if (const text from_source = found_from(files[0].folder, at.name);
+        at.file != 0 && access(path.c_str(), F_OK) != 0 && access(from_source.c_str(), F_OK) == 0)
+        path = from_source;
+    if (including.size() > deepest_include)
+        return fail(at, "includes nest deeper than " + decimal(deepest_include));
+    const text identity = file_identity(path);
+    for (int f : including)
+        if (!identity.empty() && files[static_cast<std::size_t>(f)].identity == identity) {
+            text round;
+            for (int g : including)
+                round += files[static_cast<std::size_t>(g)].path + " > ";
+            return fail(at, "the includes go round: " + round + path);
+        }
+    text contents;
+    if (!read_file(path.c_str(), contents))
+        return fail(at, path + ": " + std::strerror(errno));
+    if (contents.compare(0, 3, "\xef\xbb\xbf") == 0)
+        contents.erase(0, 3); // the byte-order mark some editors put first in a file
+    const int file = static_cast<int>(files.size());
+    files.push_back({path, folder_of(path), identity});
+    file_texts.push_back(std::move(contents));
+    including.push_back(file);
+    const bool read = read_source(file_texts.back(), true, file, scope);
+    including.pop_back();
+    return read;
+}
 
 bool assembler::read_value(std::string_view source, const statement &s, expression &e) {
     text reason;
@@ -428,6 +542,11 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     case statement_kind::fill:
     case statement_kind::binary:
         return read_data(list, *d, s);
+    case statement_kind::include:
+        if (!is_string(list))
+            return fail(s, "a file is included as \"PATH\"");
+        s.name = list.substr(1, list.size() - 2);
+        return true;
     default: // !zone with or without its name, and what changes no byte
         return true;
     }
@@ -451,13 +570,11 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         if (d.acme_order && s.items.size() == 2)
             std::swap(s.items[0], s.items[1]);
         const std::string_view name = items[0].substr(1, items[0].size() - 2);
-        text path(name);
-        if (!folder.empty() && (path.empty() || path[0] != '/'))
-            path = folder + "/" + path;
+        const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
         text bytes;
         if (!read_file(path.c_str(), bytes))
             return fail(s, text(name) + ": " + std::strerror(errno));
-        s.file.assign(bytes.begin(), bytes.end());
+        s.bytes.assign(bytes.begin(), bytes.end());
         return true;
     }
     if (d.kind == statement_kind::fill && items.size() > 2)
@@ -680,7 +797,7 @@ std::int64_t assembler::size_of(statement &s) {
             value(s, s.items[0].value, skip);
         if (s.items.size() > 1 && s.items[1].value.count != 0)
             value(s, s.items[1].value, length);
-        const std::int64_t size = static_cast<std::int64_t>(s.file.size());
+        const std::int64_t size = static_cast<std::int64_t>(s.bytes.size());
         const std::int64_t from =
             skip.known && skip.number >= 0 && skip.number <= size ? skip.number : 0;
         return length.known && length.number >= 0 && length.number <= size - from ? length.number
@@ -910,7 +1027,7 @@ bool assembler::emit_statement(statement &s) {
                     return false;
                 length = v;
             }
-            const std::int64_t size = static_cast<std::int64_t>(s.file.size());
+            const std::int64_t size = static_cast<std::int64_t>(s.bytes.size());
             if (!skip.known || skip.number < 0 || skip.number > size)
                 return fail(s, "the file has " + decimal(size) + " bytes to skip from");
             if (length.number == -1)
@@ -919,7 +1036,7 @@ bool assembler::emit_statement(statement &s) {
                 return fail(s, "the file has " + decimal(size - skip.number) +
                                    " bytes after the skipped ones");
             for (std::int64_t i = 0; i < length.number; ++i)
-                if (!put(at++, s.file[static_cast<std::size_t>(skip.number + i)], s))
+                if (!put(at++, s.bytes[static_cast<std::size_t>(skip.number + i)], s))
                     return false;
             break;
         }
@@ -949,23 +1066,9 @@ bool assembler::settle_sizes() {
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
 bool assembler::run(std::string_view source) {
-    const std::vector<piece> pieces = split_pieces(source, from_file);
-    statements.reserve(pieces.size());
-    symbol_ids.reserve(pieces.size() / 4);
     int scope = 0;
-    bool read_all = true;
-    for (std::size_t i = 0; i < pieces.size() && read_all; ++i) {
-        statement s;
-        read_all = read_piece(pieces[i], i, scope, s);
-        if (!read_all)
-            break;
-        instruction_count += s.kind == statement_kind::instruction;
-        if (s.anonymous >= 0) {
-            const anonymous_label &l = anonymous_labels.back();
-            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
-        }
-        statements.push_back(std::move(s));
-    }
+    including.push_back(0);
+    const bool read_all = read_source(source, from_file, 0, scope);
     const code_error read_fault = error;
     bool later_fault = !read_all;
     later_left_out = later_fault;
@@ -1000,10 +1103,10 @@ bool assembler::run(std::string_view source) {
 
 } // namespace
 
-bool assemble(std::string_view source, bool from_file, const text &folder, purpose why, program &p,
+bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
               code_error &e) {
     p = program{};
-    assembler a(from_file, folder, why, p, e);
+    assembler a(from_file, path, why, p, e);
     return a.run(source);
 }
 

@@ -16,6 +16,7 @@
 struct code_error {
     std::size_t instruction; // from 1
     long line;               // in a file, from 1; 0 in a --code text
+    text file;               // the included file it stands in, as found; "" in the source
     text typed;              // the piece's words
     text reason;
 };
@@ -27,10 +28,11 @@ struct code_error {
 enum class purpose { trace, run };
 
 // The source: a --code text is split into pieces at ";" and line breaks; in
-// a file each line is a piece and ";" starts a comment. folder is where a
-// .binary path is found from ("" for the working folder). False at the first
-// fault, which the error describes.
-bool assemble(std::string_view source, bool from_file, const text &folder, purpose why, program &p,
+// a file each line is a piece and ";" starts a comment. path is the file's
+// ("-" for standard input, "" for none): its folder is where its includes and
+// .binary paths are found from, and those of a --code text from the working
+// folder. False at the first fault, which the error describes.
+bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
               code_error &e);
 
 // The whole of a file ("-": standard input). False when it cannot be read,
