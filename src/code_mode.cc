@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -36,8 +35,10 @@ code_outcome bad_instruction(const code_error &e) {
     text before = number;
     if (!e.file.empty())
         before += ", in \"" + e.file + "\"";
-    if (e.line > 0)
-        before += ", line " + std::to_string(e.line);
+    if (e.line > 0) {
+        std::snprintf(number, sizeof number, ", line %ld", e.line);
+        before += number;
+    }
     diagnose((before + ": \"").c_str(), e.typed, ("\": " + e.reason).c_str());
     return fault;
 }
