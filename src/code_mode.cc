@@ -29,7 +29,9 @@ code_outcome bad_option(const char *option, const char *typed, const char *why) 
     return fault;
 }
 
-code_outcome bad_instruction(const code_error &e) {
+// A fault of the code, or a warning of its source: where it stands, what
+// was typed there, and the reason.
+void tell_code(const code_error &e) {
     char number[32];
     std::snprintf(number, sizeof number, "instruction %zu", e.instruction);
     text before = number;
@@ -40,7 +42,6 @@ code_outcome bad_instruction(const code_error &e) {
         before += number;
     }
     diagnose((before + ": \"").c_str(), e.typed, ("\": " + e.reason).c_str());
-    return fault;
 }
 
 // What the code is and where a run starts.
@@ -61,9 +62,14 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
         source.erase(0, 3); // the byte-order mark some editors put first in a file
     }
     code_error e;
-    if (!assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(), why,
-                  code.p, e)) {
-        bad_instruction(e);
+    std::vector<code_error> warnings;
+    const bool read =
+        assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(), why,
+                 code.p, e, warnings);
+    for (const code_error &w : warnings)
+        tell_code(w);
+    if (!read) {
+        tell_code(e);
         return false;
     }
     code.has_default_entry = !code.p.instructions.empty();

@@ -187,7 +187,25 @@ sei; cls; lda #0|instruction 2: "cls": an unknown mnemonic
 ldaa #1|instruction 1: "ldaa #1": an unknown mnemonic
 jam|jam stops the CPU
 kil|jam stops the CPU
+.byte 1%0|a division by zero
+nop; .segment "CODE"|instruction 2: ".segment "CODE"": an unsupported directive
+loop .macro|instruction 1: ".macro": an unsupported directive
+ .endif|instruction 1: ".endif": an unsupported directive
+#import "x.asm"|instruction 1: "#import "x.asm"": an unsupported directive
+nop; !error "no room: ", 3*4|instruction 2: "!error "no room: ", 3*4": no room: 12
+x = 2; .cerror x > 1, "x is ", x|instruction 1: ".cerror x > 1, "x is ", x": x is 2
+.cerror later, "bad"|the condition must be known where it stands
 CASES
+
+# A warning goes to standard error, and the run goes on; one whose
+# condition fails says nothing.
+run --code $'x = 1\n!warn "x is ", x\n.cwarn x == 2, "two"\n.warn "at ", *\nnop'
+check_equal "warnings" "$(cat "$scratch/err")" 'busgraf: instruction 1: "!warn "x is ", x": a warning: x is 1
+busgraf: instruction 1: ".warn "at ", *": a warning: at 49152'
+check "the run goes on after a warning" grep -q "^   0      1     2       2     0  nop   RR" "$scratch/out"
+# A word of another assembler's directives that is a label where it stands.
+shows "   0      1     2       2     0  nop   RR" --code ".next nop"
+code_reads $'.end nop\n jmp .end' RR RRR
 
 # --at and the combinations of the options.
 refuses "--at 64: not a cycle from 1 to 63" --at 64 --code nop

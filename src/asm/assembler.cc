@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "asm/directives.h"
 #include "asm/expression.h"
 #include "asm/source.h"
 
@@ -30,6 +31,8 @@ enum class statement_kind {
     binary,
     zone,
     include,
+    error_message,   // ends the reading with its text
+    warning_message, // its text to standard error
 };
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
@@ -60,6 +63,7 @@ struct statement {
     address_mode absolute = address_mode::abs;
     bool has_operand = false; // its value is looked at
     bool taken = false, cross = false;
+    bool conditional = false; // a message whose first item is its condition
     // The value of an instruction, constant, origin or .fill count; the
     // list of .byte, .word and .text; .fill's byte.
     expression value;
@@ -104,20 +108,24 @@ bool is_directive_word(std::string_view w) {
 struct directive {
     char spellings[4][9];
     statement_kind kind;
-    bool acme_order; // !binary: LENGTH before SKIP
+    bool variant; // !binary: LENGTH before SKIP; a message: only where its condition holds
 };
 
 const directive directives[] = {
-    {{".byte", "!byte", "!by", ".by"}, statement_kind::bytes,   false},
-    {{".text", "!text", "!tx"},        statement_kind::bytes,   false},
-    {{".word", "!word", "!wo"},        statement_kind::words,   false},
-    {{".fill", "!fill", "!fi"},        statement_kind::fill,    false},
-    {{".binary", ".incbin"},           statement_kind::binary,  false},
-    {{"!binary", "!bin"},              statement_kind::binary,  true },
-    {{".org"},                         statement_kind::origin,  false},
-    {{"!source", "!src", ".include"},  statement_kind::include, false},
-    {{"!zone", "!zn"},                 statement_kind::zone,    false},
-    {{"!to", "!sl", "!cpu", ".cpu"},   statement_kind::none,    false},
+    {{".byte", "!byte", "!by", ".by"},           statement_kind::bytes,           false},
+    {{".text", "!text", "!tx"},                  statement_kind::bytes,           false},
+    {{".word", "!word", "!wo"},                  statement_kind::words,           false},
+    {{".fill", "!fill", "!fi"},                  statement_kind::fill,            false},
+    {{".binary", ".incbin"},                     statement_kind::binary,          false},
+    {{"!binary", "!bin"},                        statement_kind::binary,          true },
+    {{".org"},                                   statement_kind::origin,          false},
+    {{"!source", "!src", ".include"},            statement_kind::include,         false},
+    {{"!error", "!serious", ".error", ".fatal"}, statement_kind::error_message,   false},
+    {{".cerror"},                                statement_kind::error_message,   true },
+    {{"!warn", ".warn", ".warning"},             statement_kind::warning_message, false},
+    {{".cwarn"},                                 statement_kind::warning_message, true },
+    {{"!zone", "!zn"},                           statement_kind::zone,            false},
+    {{"!to", "!sl", "!cpu", ".cpu"},             statement_kind::none,            false},
 };
 
 const directive *find_directive(std::string_view w) {
@@ -143,6 +151,17 @@ bool is_mnemonic(std::string_view w) {
 bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w) {
     return w.size() > 1 && (m == mnemonic_id::IRQ || m == mnemonic_id::NMI) &&
            (is_mnemonic(w[1]) || is_directive_word(w[1]));
+}
+
+// A piece that starts with another assembler's directive, where its word
+// stands as one: not a local label before an instruction, a directive or
+// "=", nor alone in the first column.
+bool stands_as_directive(const std::vector<std::string_view> &w, bool first_column) {
+    if (find_directive(w[0]) != nullptr || !names_a_directive(w[0]))
+        return false;
+    if (w.size() == 1)
+        return !first_column;
+    return !(is_mnemonic(w[1]) || is_directive_word(w[1]) || w[1][0] == '=');
 }
 
 bool all_signs(std::string_view w) {
@@ -181,8 +200,9 @@ const int deepest_include = 64;
 
 class assembler {
   public:
-    assembler(bool in_file, const text &path, purpose for_what, program &p, code_error &e)
-        : from_file(in_file), why(for_what), out(p), error(e) {
+    assembler(bool in_file, const text &path, purpose for_what, program &p, code_error &e,
+              std::vector<code_error> &w)
+        : from_file(in_file), why(for_what), out(p), error(e), warnings(w) {
         files.push_back({path, folder_of(path), in_file ? file_identity(path) : text()});
     }
 
@@ -193,6 +213,7 @@ class assembler {
     purpose why;
     program &out;
     code_error &error;
+    std::vector<code_error> &warnings;
 
     // The source (0) and the files it includes: as found, where their paths
     // are found from, and which file each is.
@@ -258,12 +279,12 @@ class assembler {
     text undefined;                             // the first name found undefined in the final pass
 
     bool fail(const statement &s, const text &reason) {
-        error.instruction = s.number;
-        error.line = s.line;
-        error.file = s.file == 0 ? text() : files[static_cast<std::size_t>(s.file)].path;
-        error.typed = words_of(s, false);
-        error.reason = reason;
+        error = fault_at(s, reason);
         return false;
+    }
+    code_error fault_at(const statement &s, const text &reason) {
+        const text &file = s.file == 0 ? text() : files[static_cast<std::size_t>(s.file)].path;
+        return {s.number, s.line, file, words_of(s, false), reason};
     }
 
     // The piece's words one blank apart, with or without the label; made
@@ -466,6 +487,8 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
         label = w0;
         anonymous = true;
         first = 1;
+    } else if (stands_as_directive(w, pc.first_column)) {
+        return fail(s, "an unsupported directive");
     } else if (w0[0] == '.' && find_directive(w0) == nullptr && is_name(w0)) {
         label = w0;
         first = 1;
@@ -542,6 +565,10 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     case statement_kind::fill:
     case statement_kind::binary:
         return read_data(list, *d, s);
+    case statement_kind::error_message:
+    case statement_kind::warning_message:
+        s.conditional = d->variant;
+        return read_data(list, *d, s);
     case statement_kind::include:
         if (!is_string(list))
             return fail(s, "a file is included as \"PATH\"");
@@ -567,7 +594,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             if (!items[i].empty() && !read_value(items[i], s, s.items.back().value))
                 return false;
         }
-        if (d.acme_order && s.items.size() == 2)
+        if (d.variant && s.items.size() == 2)
             std::swap(s.items[0], s.items[1]);
         const std::string_view name = items[0].substr(1, items[0].size() - 2);
         const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
@@ -582,7 +609,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
     for (std::string_view item : items) {
         if (item.empty())
             return fail(s, "a value is missing");
-        if (is_string(item) && d.kind == statement_kind::bytes) {
+        if (is_string(item) && d.kind != statement_kind::words && d.kind != statement_kind::fill) {
             s.items.push_back({true, item.substr(1, item.size() - 2), {}});
             continue;
         }
@@ -1000,6 +1027,26 @@ bool assembler::emit_statement(statement &s) {
                         return false;
             }
             break;
+        case statement_kind::error_message:
+        case statement_kind::warning_message: {
+            if (s.conditional && !valued(s.items[0].value))
+                return false;
+            if (s.conditional && !v.known)
+                return fail(s, "the condition must be known where it stands");
+            if (s.conditional && v.number == 0)
+                break;
+            text message;
+            for (std::size_t i = s.conditional; i < s.items.size(); ++i) {
+                const data_item &item = s.items[i];
+                if (!item.is_string && !valued(item.value))
+                    return false;
+                message += item.is_string ? text(item.string) : v.known ? decimal(v.number) : "?";
+            }
+            if (s.kind == statement_kind::error_message)
+                return fail(s, message);
+            warnings.push_back(fault_at(s, "a warning: " + message));
+            break;
+        }
         case statement_kind::fill: {
             if (!valued(s.items[0].value))
                 return false;
@@ -1104,10 +1151,17 @@ bool assembler::run(std::string_view source) {
 } // namespace
 
 bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
-              code_error &e) {
+              code_error &e, std::vector<code_error> &warnings) {
     p = program{};
-    assembler a(from_file, path, why, p, e);
+    warnings.clear();
+    assembler a(from_file, path, why, p, e, warnings);
     return a.run(source);
+}
+
+bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
+              code_error &e) {
+    std::vector<code_error> warnings;
+    return assemble(source, from_file, path, why, p, e, warnings);
 }
 
 bool read_file(const char *path, text &contents) {

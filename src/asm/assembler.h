@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "text.h"
 
@@ -34,6 +35,10 @@ enum class purpose { trace, run };
 // folder. False at the first fault, which the error describes.
 bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
               code_error &e);
+// The same, with the source's warnings (!warn, .warn, .cwarn) in order, where
+// they stand and their text as the reason.
+bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
+              code_error &e, std::vector<code_error> &warnings);
 
 // The whole of a file ("-": standard input). False when it cannot be read,
 // with errno saying why.

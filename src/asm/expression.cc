@@ -1,5 +1,6 @@
 #include "asm/expression.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,9 +35,37 @@ bool is_local_name(std::string_view name) {
 
 namespace {
 
-// The binary operators, loosest first; "l" and "r" stand for "<<" and ">>".
-const char *const levels[] = {"|", "^", "&", "lr", "+-", "*/"};
-constexpr int level_count = sizeof levels / sizeof levels[0];
+// The binary operators as written, with their code in a term and their
+// level, loosest first; where one spelling starts another, the longer
+// comes first. As in C, a comparison gives 1 or 0 and binds tighter than
+// "&", "^" and "|"; "=" and "<>" are ACME's spellings of "==" and "!=".
+struct binary_operator {
+    const char *spelling;
+    char code;
+    int level;
+};
+const binary_operator binary_operators[] = {
+    {"||", 'o', 0},
+    {"&&", 'a', 1},
+    {"|",  '|', 2},
+    {"^",  '^', 3},
+    {"&",  '&', 4},
+    {"==", 'e', 5},
+    {"!=", 'n', 5},
+    {"<>", 'n', 5},
+    {"=",  'e', 5},
+    {"<=", 'L', 6},
+    {">=", 'G', 6},
+    {"<<", 'l', 7},
+    {">>", 'r', 7},
+    {"<",  '<', 6},
+    {">",  '>', 6},
+    {"+",  '+', 8},
+    {"-",  '-', 8},
+    {"*",  '*', 9},
+    {"/",  '/', 9},
+    {"%",  '%', 9},
+};
 
 struct reader {
     std::string_view src; // the expression
@@ -60,15 +89,15 @@ struct reader {
     // The level of the binary operator that stands here, -1 where none
     // does, with its code and length.
     int operator_here(char &op, std::size_t &length) const {
-        const char c = peek();
-        const bool shift = (c == '<' || c == '>') && peek(1) == c;
-        if (c == '\0' || (!shift && (c == 'l' || c == 'r')))
-            return -1;
-        op = shift ? (c == '<' ? 'l' : 'r') : c;
-        length = shift ? 2 : 1;
-        for (int level = 0; level < level_count; ++level)
-            if (std::strchr(levels[level], op) != nullptr)
-                return level;
+        const std::string_view rest = src.substr(std::min(at, src.size()));
+        for (const binary_operator &b : binary_operators) {
+            const std::size_t n = std::strlen(b.spelling);
+            if (rest.compare(0, n, b.spelling) == 0) {
+                op = b.code;
+                length = n;
+                return b.level;
+            }
+        }
         return -1;
     }
 
@@ -112,6 +141,13 @@ struct reader {
             if (!unary())
                 return false;
             pool.push_back({term_kind::unary, '-', 0, {}});
+            return true;
+        }
+        if (c == '~' || c == '!') { // bitwise and logical not
+            ++at;
+            if (!unary())
+                return false;
+            pool.push_back({term_kind::unary, c, 0, {}});
             return true;
         }
         return primary();
@@ -254,8 +290,26 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
         return wrap(ua - ub);
     case '*':
         return wrap(ua * ub);
-    default: // '/', the divisor known not to be 0
+    case '/': // the divisor known not to be 0
         return b == -1 ? wrap(0 - ua) : a / b;
+    case '%':
+        return b == -1 ? 0 : a % b;
+    case 'o':
+        return a != 0 || b != 0;
+    case 'a':
+        return a != 0 && b != 0;
+    case 'e':
+        return a == b;
+    case 'n':
+        return a != b;
+    case '<':
+        return a < b;
+    case '>':
+        return a > b;
+    case 'L':
+        return a <= b;
+    default: // 'G'
+        return a >= b;
     }
 }
 
@@ -287,14 +341,16 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
             value &a = stack.back();
             a.number = t.op == '-'   ? wrap(0 - static_cast<std::uint64_t>(a.number))
                        : t.op == '<' ? a.number & 0xff
-                                     : (a.number >> 8) & 0xff;
+                       : t.op == '>' ? (a.number >> 8) & 0xff
+                       : t.op == '~' ? ~a.number
+                                     : a.number == 0;
             break;
         }
         case term_kind::binary: {
             const value b = stack.back();
             stack.pop_back();
             value &a = stack.back();
-            if (t.op == '/' && b.known && b.number == 0) {
+            if ((t.op == '/' || t.op == '%') && b.known && b.number == 0) {
                 reason = "a division by zero";
                 return false;
             }

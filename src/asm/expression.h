@@ -13,8 +13,8 @@ enum class term_kind {
     name,      // text, and value for whoever values it
     here,      // "*", the address of the piece's first byte
     anonymous, // text: one or more "-", or one or more "+"
-    unary,     // op: '-' negation, '<' low byte, '>' high byte
-    binary,    // op: | ^ & l (<<) r (>>) + - * /
+    unary,     // op: '-' negation, '<' low byte, '>' high byte, '~' and '!' not
+    binary,    // op: o (||) a (&&) | ^ & e (==) n (!=) < > L (<=) G (>=) l (<<) r (>>) + - * / %
 };
 
 struct term {
