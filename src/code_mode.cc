@@ -64,8 +64,8 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     code_error e;
     std::vector<code_error> warnings;
     const bool read =
-        assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(), why,
-                 code.p, e, warnings);
+        assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(),
+                 source_settings{}, why, code.p, e, warnings);
     for (const code_error &w : warnings)
         tell_code(w);
     if (!read) {

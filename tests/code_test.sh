@@ -144,12 +144,14 @@ lda ,x|V holds no
 lda $12,x,y|V holds no
 lda $12,z|V holds no
 lda $|a bad number
-lda $12345|a bad number
+lda $123456789|a bad number
+lda $12345|the value 74565 does not fit a word
 lda $1g|a bad number
 lda %|a bad number
 lda %2|a bad number
-lda %11111111111111111|a bad number
-lda 65536|a bad number
+lda %111111111111111111111111111111111|a bad number
+lda 4294967296|a bad number
+lda 65536|the value 65536 does not fit a word
 lda 12ab|a bad number
 lda $12 fast|a bad number
 lda $1234,x cross cross|a flag is given twice
@@ -222,7 +224,7 @@ done <<'CASES'
 lda #256\nnop\nlda #$12345|instruction 1: "lda #256": the value 256 does not fit a byte
 a: nop\na: nop\nnopp|instruction 2: "a: nop": "a" is defined twice
 a: nop\nlda #256\na: nop|instruction 2: "lda #256": the value 256 does not fit a byte
-nop\nlda #$12345\nlda #256|instruction 2: "lda #$12345": a bad number
+nop\nlda #$123456789\nlda #256|instruction 2: "lda #$123456789": a bad number
 jmp x\nx nopp|instruction 2: "x nopp": an unknown mnemonic
 .byte 300\na: nop\na: nop|instruction 1: ".byte 300": the value 300 does not fit a byte
 CASES

@@ -14,20 +14,31 @@ namespace {
 
 struct source_case {
     const char *tool; // "acme" or "64tass", and its options
-    const char *source;
-    std::vector<std::pair<const char *, const char *>> files; // that it includes
+    std::string source;
+    std::vector<std::pair<const char *, const char *>> files = {}; // that it includes
 };
 
 const char acme[] = "acme --cpu 6510 -f cbm -o {out} {in}";
 const char tass[] = "64tass --m6502 -C -q -o {out} {in}";
+const char tass_ascii[] = "64tass -a --m6502 -C -q -o {out} {in}";
+
+// The printable ASCII characters but the quotes and the backslash.
+const std::string printable = " !#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`"
+                              "abcdefghijklmnopqrstuvwxyz{|}~";
+// Those that 64tass's tables of ASCII text have.
+const std::string tabled = " !#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]"
+                           "abcdefghijklmnopqrstuvwxyz";
 
 // What busgraf makes of the folder's in.s, as a program file: its load
 // address, then its bytes from the first loaded to the last.
-std::string busgraf_prg(const scratch_folder &folder, std::string &fault) {
+std::string busgraf_prg(const scratch_folder &folder, bool ascii, std::string &fault) {
     const std::string path = folder.path + "/in.s";
     program p;
     code_error e;
-    if (!assemble(file_text(path), true, text(path.c_str()), purpose::run, p, e)) {
+    std::vector<code_error> warnings;
+    source_settings how;
+    how.ascii = ascii;
+    if (!assemble(file_text(path), true, text(path.c_str()), how, purpose::run, p, e, warnings)) {
         fault = "instruction " + std::to_string(e.instruction) + ", " + e.file.c_str() + " line " +
                 std::to_string(e.line) + ": " + e.typed.c_str() + ": " + e.reason.c_str();
         return "";
@@ -57,7 +68,8 @@ void reads_as_its_assembler(const std::vector<source_case> &cases) {
         const assembled_files real = run_in(folder, c.tool);
         std::string fault;
         EXPECT_TRUE(real.ran) << c.tool << " fails on\n" << c.source;
-        EXPECT_EQ(busgraf_prg(folder, fault), real.out) << c.source << fault;
+        const bool ascii = std::string(c.tool).find(" -a ") != std::string::npos;
+        EXPECT_EQ(busgraf_prg(folder, ascii, fault), real.out) << c.source << fault;
     }
 }
 
@@ -72,5 +84,36 @@ TEST(Sources, IncludeFilesInPlace) {
          "* = $1000\n lda #1\n .include \"sub/b.s\"\n rts\n",       {{"sub/b.s", " sta $d020\n .include \"c.s\"\n"}, {"sub/c.s", "x nop\n jmp x\n"}}},
         {tass,
          "* = $1000\n .include \"sub/b.s\"\n",                      {{"sub/b.s", " .binary \"d.bin\"\n"}, {"sub/d.bin", "AB"}}                      },
+    });
+}
+
+TEST(Sources, LayOutDataAsTheAssemblersDo) {
+    reads_as_its_assembler({
+        {acme, "* = $1001\n nop\n !align 3, 0\n nop\n !align 7, 0, $ff\n nop\n !skip 3\n nop\n"
+               " !hex 01 02 0a0B\n !h ff\n !8 1, 2\n !08 3\n !16 $1234\n !le16 $1234\n"
+               " !be16 $1234\n !24 $123456\n !be24 $123456\n !32 $11223344\n"
+               " !be32 $11223344\n *= * + 2\n nop\n !fill 2\n nop\n"},
+        {tass, "* = $1001\n nop\n .align 4\n nop\n .align 8, $ff\n nop\n .fill 3\n nop\n"
+               " .addr $1234, * \n .char -1, 2, -128\n .dword $11223344\n .long $123456\n"
+               " .byte 17 % 5, 7 %101, %101\n*= * + 2\n nop\n"      },
+    });
+}
+
+TEST(Sources, EncodeTextAsTheAssemblersDo) {
+    const std::string s = "\"" + printable + "\"";
+    const std::string t = "\"" + tabled + "\"";
+    reads_as_its_assembler({
+        {acme,
+         "* = $1000\n !pet " + s + "\n !scr " + s + "\n !raw " + s + ", 13\n !text " + s +
+             "\n !ct scr\n !text " + s + "\n !convtab pet\n !tx " + s +
+             "\n !convtab raw\n !tx \"ab\"\n !scrxor $80, \"ab\", \"@\"\n !byte 'a', \"b\"\n"                   },
+        {tass,       "* = $1000\n .text " + s + "\n .enc \"screen\"\n .text " + s +
+                   ", 13\n .null \"ab\"\n .shift \"ab\"\n .ptext 'ab'\n .enc \"none\"\n"
+                   " .text 'it''s'\n .null \"c\"\n"                                               },
+        {tass_ascii, "* = $1000\n .text " + t + "\n .enc \"screen\"\n .text " + t +
+                         "\n .null \"ab\"\n .shift \"ab\"\n .ptext \"ab\"\n"                },
+ // The BASIC line that starts a program.
+        {tass,       "* = $0801\n .word (+), 2023\n .null $9e, format(\"%d\", start)\n+ .word 0\n"
+               "start inc $d020\n jmp start\n .text format(\"%04x|%-3d|%X|%s\", 255, 7, 171, 9)\n"},
     });
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "asm/directives.h"
+#include "asm/encoding.h"
 #include "asm/expression.h"
 #include "asm/source.h"
 
@@ -26,11 +27,16 @@ enum class statement_kind {
     constant,
     origin,
     bytes,
-    words,
     fill,
     binary,
     zone,
     include,
+    text,            // !text: bytes in the encoding !convtab sets
+    hex,             // !hex: bytes as hex digits
+    skip,            // !skip: a gap
+    align,           // to a multiple, or where ACME's mask meets its value
+    tass_encoding,   // .enc NAME: 64tass's strings from here
+    acme_encoding,   // !convtab NAME: ACME's !text from here
     error_message,   // ends the reading with its text
     warning_message, // its text to standard error
 };
@@ -38,10 +44,28 @@ enum class statement_kind {
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
 enum class operand_form { none, fixed, direct };
 
+// What sets a directive apart from its siblings of the same kind.
+enum class variant {
+    none,
+    acme_order,   // !binary: LENGTH before SKIP
+    conditional,  // a message: only where its first item holds
+    big_endian,   // a data list's values, high byte first
+    signed_bytes, // .char: -128 to 127
+    gap,          // .fill without a value writes no byte
+    acme_align,   // !align AND, EQUAL[, FILL]
+    null_end,     // .null: a 0 after the text
+    shift_last,   // .shift: bit 7 set on the last byte
+    length_first, // .ptext: the text's length first
+    screen_xor,   // !scrxor: screen codes, each XORed with the first item
+};
+
 struct data_item {
     bool is_string;
     std::string_view string; // inside the quotes
     expression value;
+    // format("...", values): the string it makes, its values after it.
+    bool is_format = false;
+    std::vector<expression> arguments = {};
 };
 
 struct statement {
@@ -63,7 +87,13 @@ struct statement {
     address_mode absolute = address_mode::abs;
     bool has_operand = false; // its value is looked at
     bool taken = false, cross = false;
-    bool conditional = false; // a message whose first item is its condition
+    // A data list: its values' bytes, how its strings are encoded, and what
+    // sets its directive apart (a message: whether its first item is its
+    // condition).
+    int width = 1;
+    variant shape = variant::none;
+    encoding text_as = encoding::raw;
+    bool strict = false; // a character without a byte in the encoding is a fault
     // The value of an instruction, constant, origin or .fill count; the
     // list of .byte, .word and .text; .fill's byte.
     expression value;
@@ -72,6 +102,7 @@ struct statement {
     std::vector<std::uint8_t> bytes; // of .binary's file
     // Set by each pass:
     std::int64_t address = 0;
+    std::int64_t before = 0; // an origin's "*": the address before it
     std::int64_t size = 0;
 };
 
@@ -104,28 +135,64 @@ bool is_directive_word(std::string_view w) {
     return !w.empty() && (w[0] == '.' || w[0] == '!');
 }
 
-// The directives, each with its spellings.
+// The directives, each with its spellings: of a data list, the bytes of
+// each value and how its strings are encoded (64tass's own follow .enc).
 struct directive {
-    char spellings[4][9];
+    char spellings[6][9];
     statement_kind kind;
-    bool variant; // !binary: LENGTH before SKIP; a message: only where its condition holds
+    int width;
+    variant form;
+    encoding text_as;
 };
 
 const directive directives[] = {
-    {{".byte", "!byte", "!by", ".by"},           statement_kind::bytes,           false},
-    {{".text", "!text", "!tx"},                  statement_kind::bytes,           false},
-    {{".word", "!word", "!wo"},                  statement_kind::words,           false},
-    {{".fill", "!fill", "!fi"},                  statement_kind::fill,            false},
-    {{".binary", ".incbin"},                     statement_kind::binary,          false},
-    {{"!binary", "!bin"},                        statement_kind::binary,          true },
-    {{".org"},                                   statement_kind::origin,          false},
-    {{"!source", "!src", ".include"},            statement_kind::include,         false},
-    {{"!error", "!serious", ".error", ".fatal"}, statement_kind::error_message,   false},
-    {{".cerror"},                                statement_kind::error_message,   true },
-    {{"!warn", ".warn", ".warning"},             statement_kind::warning_message, false},
-    {{".cwarn"},                                 statement_kind::warning_message, true },
-    {{"!zone", "!zn"},                           statement_kind::zone,            false},
-    {{"!to", "!sl", "!cpu", ".cpu"},             statement_kind::none,            false},
+    {{".byte", "!byte", "!by", ".by", "!8", "!08"},
+     statement_kind::bytes,
+     1,                                                                                      variant::none,
+     encoding::raw                                                                                                                   },
+    {{".char"},                                          statement_kind::bytes,           1, variant::signed_bytes, encoding::raw    },
+    {{".word", "!word", "!wo", "!16", "!le16", ".addr"},
+     statement_kind::bytes,
+     2,                                                                                      variant::none,
+     encoding::raw                                                                                                                   },
+    {{"!be16"},                                          statement_kind::bytes,           2, variant::big_endian,   encoding::raw    },
+    {{".long", "!24", "!le24"},                          statement_kind::bytes,           3, variant::none,         encoding::raw    },
+    {{"!be24"},                                          statement_kind::bytes,           3, variant::big_endian,   encoding::raw    },
+    {{".dword", "!32", "!le32"},                         statement_kind::bytes,           4, variant::none,         encoding::raw    },
+    {{"!be32"},                                          statement_kind::bytes,           4, variant::big_endian,   encoding::raw    },
+    {{".text"},                                          statement_kind::bytes,           1, variant::none,         encoding::raw    },
+    {{".null"},                                          statement_kind::bytes,           1, variant::null_end,     encoding::raw    },
+    {{".shift"},                                         statement_kind::bytes,           1, variant::shift_last,   encoding::raw    },
+    {{".ptext"},                                         statement_kind::bytes,           1, variant::length_first, encoding::raw    },
+    {{"!text", "!tx"},                                   statement_kind::text,            1, variant::none,         encoding::raw    },
+    {{"!raw"},                                           statement_kind::bytes,           1, variant::none,         encoding::raw    },
+    {{"!pet"},                                           statement_kind::bytes,           1, variant::none,         encoding::petscii},
+    {{"!scr"},                                           statement_kind::bytes,           1, variant::none,         encoding::screen },
+    {{"!scrxor"},                                        statement_kind::bytes,           1, variant::screen_xor,   encoding::screen },
+    {{"!hex", "!h"},                                     statement_kind::hex,             1, variant::none,         encoding::raw    },
+    {{".fill"},                                          statement_kind::fill,            1, variant::gap,          encoding::raw    },
+    {{"!fill", "!fi"},                                   statement_kind::fill,            1, variant::none,         encoding::raw    },
+    {{"!skip"},                                          statement_kind::skip,            1, variant::none,         encoding::raw    },
+    {{".align"},                                         statement_kind::align,           1, variant::none,         encoding::raw    },
+    {{"!align"},                                         statement_kind::align,           1, variant::acme_align,   encoding::raw    },
+    {{".binary", ".incbin"},                             statement_kind::binary,          1, variant::none,         encoding::raw    },
+    {{"!binary", "!bin"},                                statement_kind::binary,          1, variant::acme_order,   encoding::raw    },
+    {{".org"},                                           statement_kind::origin,          1, variant::none,         encoding::raw    },
+    {{"!source", "!src", ".include"},                    statement_kind::include,         1, variant::none,         encoding::raw    },
+    {{"!error", "!serious", ".error", ".fatal"},
+     statement_kind::error_message,
+     1,                                                                                      variant::none,
+     encoding::raw                                                                                                                   },
+    {{".cerror"},                                        statement_kind::error_message,   1, variant::conditional,  encoding::raw    },
+    {{"!warn", ".warn", ".warning"},
+     statement_kind::warning_message,
+     1,                                                                                      variant::none,
+     encoding::raw                                                                                                                   },
+    {{".cwarn"},                                         statement_kind::warning_message, 1, variant::conditional,  encoding::raw    },
+    {{".enc", ".encode"},                                statement_kind::tass_encoding,   1, variant::none,         encoding::raw    },
+    {{"!convtab", "!ct"},                                statement_kind::acme_encoding,   1, variant::none,         encoding::raw    },
+    {{"!zone", "!zn"},                                   statement_kind::zone,            1, variant::none,         encoding::raw    },
+    {{"!to", "!sl", "!cpu", ".cpu"},                     statement_kind::none,            1, variant::none,         encoding::raw    },
 };
 
 const directive *find_directive(std::string_view w) {
@@ -198,11 +265,16 @@ text file_identity(const text &path) {
 
 const int deepest_include = 64;
 
+std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and, std::int64_t equal);
+text quoted_character(char c);
+text formatted(const data_item &item, const std::vector<std::int64_t> &values);
+
 class assembler {
   public:
-    assembler(bool in_file, const text &path, purpose for_what, program &p, code_error &e,
-              std::vector<code_error> &w)
-        : from_file(in_file), why(for_what), out(p), error(e), warnings(w) {
+    assembler(bool in_file, const text &path, const source_settings &how, purpose for_what,
+              program &p, code_error &e, std::vector<code_error> &w)
+        : from_file(in_file), settings(how), why(for_what), out(p), error(e), warnings(w) {
+        tass_text = settings.ascii ? encoding::petscii : encoding::raw;
         files.push_back({path, folder_of(path), in_file ? file_identity(path) : text()});
     }
 
@@ -210,6 +282,7 @@ class assembler {
 
   private:
     bool from_file;
+    const source_settings &settings;
     purpose why;
     program &out;
     code_error &error;
@@ -306,6 +379,24 @@ class assembler {
     bool read_operand(std::string_view op, statement &s);
     bool read_value(std::string_view source, const statement &s, expression &e);
     bool read_data(std::string_view list, const directive &d, statement &s);
+    // The text inside a string's quotes, a quote doubled inside it taken
+    // once, as 64tass has it.
+    std::string_view unquoted(std::string_view string) {
+        const std::string_view inside = string.substr(1, string.size() - 2);
+        const char quote[] = {string[0], string[0], '\0'};
+        if (inside.find(quote) == std::string_view::npos)
+            return inside;
+        text once;
+        for (std::size_t i = 0; i < inside.size(); i += inside.compare(i, 2, quote) == 0 ? 2 : 1)
+            once += inside[i];
+        operands.push_back(std::move(once));
+        return operands.back();
+    }
+    bool read_format(std::string_view inside, const statement &s, data_item &item);
+    bool read_hex(std::string_view list, statement &s);
+    bool read_encoding(std::string_view list, const statement &s);
+    // The strings' encodings as the reading stands: 64tass's and ACME's !text.
+    encoding tass_text = encoding::raw, acme_text = encoding::raw;
 
     bool size_pass();
     bool settle_sizes();
@@ -322,7 +413,9 @@ class assembler {
     address_mode mode_of(const statement &s, const ::value &v) const;
     std::int64_t size_of(statement &s);
     bool put(std::int64_t at, std::uint8_t byte, const statement &s);
-    bool fits(const statement &s, std::int64_t v, bool word);
+    bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false);
+    std::vector<std::uint8_t> data_bytes;    // of the data list being emitted
+    std::vector<std::int64_t> format_values; // of the format(...) being made
 
     friend struct names;
 };
@@ -344,7 +437,7 @@ struct names final : valuer {
     }
     value of_anonymous(std::string_view signs) override;
     std::int64_t here() override {
-        return s.address;
+        return s.kind == statement_kind::origin ? s.before : s.address;
     }
 };
 
@@ -561,14 +654,27 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
             return fail(s, ".org needs an address");
         return read_value(list, s, s.value);
     case statement_kind::bytes:
-    case statement_kind::words:
+    case statement_kind::text:
     case statement_kind::fill:
+    case statement_kind::skip:
+    case statement_kind::align:
     case statement_kind::binary:
-        return read_data(list, *d, s);
     case statement_kind::error_message:
     case statement_kind::warning_message:
-        s.conditional = d->variant;
+        s.width = d->width;
+        s.shape = d->form;
+        s.text_as = d->kind == statement_kind::text ? acme_text
+                    : head[0] == '.'                ? tass_text
+                                                    : d->text_as;
+        s.strict = head[0] == '.' && settings.ascii;
+        if (s.kind == statement_kind::text)
+            s.kind = statement_kind::bytes;
         return read_data(list, *d, s);
+    case statement_kind::hex:
+        return read_hex(list, s);
+    case statement_kind::tass_encoding:
+    case statement_kind::acme_encoding:
+        return read_encoding(list, s);
     case statement_kind::include:
         if (!is_string(list))
             return fail(s, "a file is included as \"PATH\"");
@@ -594,7 +700,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             if (!items[i].empty() && !read_value(items[i], s, s.items.back().value))
                 return false;
         }
-        if (d.variant && s.items.size() == 2)
+        if (d.form == variant::acme_order && s.items.size() == 2)
             std::swap(s.items[0], s.items[1]);
         const std::string_view name = items[0].substr(1, items[0].size() - 2);
         const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
@@ -606,17 +712,107 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
     }
     if (d.kind == statement_kind::fill && items.size() > 2)
         return fail(s, ".fill takes a count and a byte");
+    if (d.kind == statement_kind::skip && items.size() > 1)
+        return fail(s, "!skip takes a count");
+    if (d.kind == statement_kind::align && items.size() > (d.form == variant::acme_align ? 3 : 2))
+        return fail(s, d.form == variant::acme_align ? "!align takes AND, EQUAL[, FILL]"
+                                                     : ".align takes a size and a byte");
+    if (d.kind == statement_kind::align && d.form == variant::acme_align && items.size() < 2)
+        return fail(s, "!align takes AND, EQUAL[, FILL]");
+    const bool strings =
+        ((d.kind == statement_kind::bytes || d.kind == statement_kind::text) && d.width == 1) ||
+        d.kind == statement_kind::error_message || d.kind == statement_kind::warning_message;
     for (std::string_view item : items) {
         if (item.empty())
             return fail(s, "a value is missing");
-        if (is_string(item) && d.kind != statement_kind::words && d.kind != statement_kind::fill) {
-            s.items.push_back({true, item.substr(1, item.size() - 2), {}});
+        if (strings && is_string(item)) {
+            s.items.push_back({true, unquoted(item), {}});
             continue;
         }
         s.items.push_back({false, {}, {}});
+        if (strings && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
+            if (!read_format(item.substr(7, item.size() - 8), s, s.items.back()))
+                return false;
+            continue;
+        }
         if (!read_value(item, s, s.items.back().value))
             return false;
     }
+    if (d.form == variant::screen_xor && (s.items.size() < 2 || s.items[0].is_string))
+        return fail(s, "!scrxor takes a value to XOR with, then its texts");
+    return true;
+}
+
+// 64tass's format("TEXT", VALUES): the text with %d, %x, %X, %s (a flag of
+// "-", "0", "+" or " ", a width) put for the values in turn.
+bool assembler::read_format(std::string_view inside, const statement &s, data_item &item) {
+    std::vector<std::string_view> parts;
+    split_list(inside, parts);
+    if (!is_string(parts[0]))
+        return fail(s, "format takes a \"TEXT\" first");
+    item.is_format = true;
+    item.string = parts[0].substr(1, parts[0].size() - 2);
+    std::size_t wanted = 0;
+    for (std::size_t i = 0; i < item.string.size(); ++i) {
+        if (item.string[i] != '%')
+            continue;
+        const std::size_t end = item.string.find_first_not_of("-0+ 0123456789", i + 1);
+        if (end != std::string_view::npos && item.string[end] == '%' && end == i + 1) {
+            i = end;
+            continue;
+        }
+        if (end == std::string_view::npos || std::strchr("dxXs", item.string[end]) == nullptr ||
+            end - i > 8)
+            return fail(s, "format knows %d, %x, %X and %s, with a flag and a width");
+        ++wanted;
+        i = end;
+    }
+    if (parts.size() - 1 != wanted)
+        return fail(s, "format's text wants " + decimal(static_cast<std::int64_t>(wanted)) +
+                           " values");
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        item.arguments.emplace_back();
+        if (parts[i].empty() || !read_value(parts[i], s, item.arguments.back()))
+            return parts[i].empty() ? fail(s, "a value is missing") : false;
+    }
+    return true;
+}
+
+// !hex: pairs of hex digits, blanks between them or not.
+bool assembler::read_hex(std::string_view list, statement &s) {
+    auto digit = [](char c) {
+        const char d = lower_case(c);
+        return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+    };
+    if (list.empty() || list.size() % 2 != 0)
+        return fail(s, "!hex takes pairs of hex digits");
+    for (std::size_t i = 0; i < list.size(); i += 2) {
+        const int high = digit(list[i]), low = digit(list[i + 1]);
+        if (high < 0 || low < 0)
+            return fail(s, "!hex takes pairs of hex digits");
+        s.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return true;
+}
+
+// .enc "NAME" (64tass: "none" or "screen") and !convtab NAME (ACME: raw,
+// pet or scr): how the strings after it are encoded.
+bool assembler::read_encoding(std::string_view list, const statement &s) {
+    const bool tass = s.kind == statement_kind::tass_encoding;
+    const std::string_view name = is_string(list) ? list.substr(1, list.size() - 2) : list;
+    if (tass && same_word(name, "none"))
+        tass_text = settings.ascii ? encoding::petscii : encoding::raw;
+    else if (tass && same_word(name, "screen"))
+        tass_text = settings.ascii ? encoding::screen : encoding::screen_of_raw;
+    else if (!tass && same_word(name, "raw"))
+        acme_text = encoding::raw;
+    else if (!tass && same_word(name, "pet"))
+        acme_text = encoding::petscii;
+    else if (!tass && same_word(name, "scr"))
+        acme_text = encoding::screen;
+    else
+        return fail(s,
+                    tass ? "an encoding is \"none\" or \"screen\"" : "a table is raw, pet or scr");
     return true;
 }
 
@@ -807,17 +1003,37 @@ std::int64_t assembler::size_of(statement &s) {
             value(s, s.value, v);
         return 1 + operand_size(mode_of(s, v));
     case statement_kind::bytes: {
-        return std::accumulate(
-            s.items.begin(), s.items.end(), std::int64_t{0},
-            [](std::int64_t n, const data_item &item) {
-                return n + (item.is_string ? static_cast<std::int64_t>(item.string.size()) : 1);
-            });
+        std::int64_t n = s.shape == variant::null_end || s.shape == variant::length_first;
+        for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i) {
+            const data_item &item = s.items[i];
+            if (item.is_format) {
+                format_values.clear();
+                for (const expression &e : item.arguments) {
+                    value(s, e, v);
+                    format_values.push_back(v.number);
+                }
+                n += static_cast<std::int64_t>(formatted(item, format_values).size());
+            } else {
+                n += item.is_string ? static_cast<std::int64_t>(item.string.size()) : s.width;
+            }
+        }
+        return n;
     }
-    case statement_kind::words:
-        return 2 * static_cast<std::int64_t>(s.items.size());
+    case statement_kind::hex:
+        return static_cast<std::int64_t>(s.bytes.size());
     case statement_kind::fill:
+    case statement_kind::skip:
         value(s, s.items[0].value, v);
         return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
+    case statement_kind::align: {
+        ::value mask{false, 0};
+        value(s, s.items[0].value, mask);
+        if (s.items.size() > 1 && s.shape == variant::acme_align)
+            value(s, s.items[1].value, v);
+        return mask.known && (v.known || s.shape != variant::acme_align)
+                   ? alignment(s.shape, s.address, mask.number, v.number)
+                   : 0;
+    }
     case statement_kind::binary: {
         ::value skip{true, 0}, length{false, 0};
         if (s.items.size() > 0 && s.items[0].value.count != 0)
@@ -842,6 +1058,7 @@ bool assembler::size_pass() {
     for (current = 0; current < statements.size(); ++current) {
         statement &s = statements[current];
         if (s.kind == statement_kind::origin) {
+            s.before = address;
             ::value v{false, 0};
             value(s, s.value, v);
             if (v.known && v.number >= 0 && v.number <= 0xffff)
@@ -880,15 +1097,73 @@ bool assembler::size_pass() {
     return true;
 }
 
-bool assembler::fits(const statement &s, std::int64_t v, bool word) {
-    const std::int64_t low = word ? -32768 : -128, high = word ? 65535 : 255;
+bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
+    const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
+    const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
     if (v >= low && v <= high)
         return true;
-    char message[80];
+    const char *const sizes[] = {"byte", "word", "value of 3 bytes", "value of 4 bytes"};
+    char message[96];
     std::snprintf(message, sizeof message, "the value %lld does not fit a %s (%lld to %lld)",
-                  static_cast<long long>(v), word ? "word" : "byte", static_cast<long long>(low),
+                  static_cast<long long>(v), sizes[width - 1], static_cast<long long>(low),
                   static_cast<long long>(high));
     return fail(s, message);
+}
+
+// The bytes before the next address that .align (a multiple of size) or
+// !align (where the address's AND bits are EQUAL) asks for; -1 where none
+// within 64 KiB is.
+std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and,
+                       std::int64_t equal) {
+    if (form != variant::acme_align)
+        return size_or_and > 0 ? (size_or_and - at % size_or_and) % size_or_and : 0;
+    for (std::int64_t k = 0; k <= 65536; ++k)
+        if (((at + k) & size_or_and) == equal)
+            return k;
+    return -1;
+}
+
+// A character as a message shows it.
+text quoted_character(char c) {
+    char shown[16];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f)
+        std::snprintf(shown, sizeof shown, "\\x%02x", u);
+    else
+        std::snprintf(shown, sizeof shown, "\"%c\"", c);
+    return shown;
+}
+
+// format's text with the values put in.
+text formatted(const data_item &item, const std::vector<std::int64_t> &values) {
+    text out;
+    std::size_t next = 0;
+    const std::string_view f = item.string;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') {
+            out += f[i];
+            continue;
+        }
+        const std::size_t end = f.find_first_not_of("-0+ 0123456789", i + 1);
+        if (f[end] == '%') {
+            out += '%';
+            i = end;
+            continue;
+        }
+        char spec[16] = "%";
+        const std::string_view flags = f.substr(i + 1, end - i - 1);
+        std::memcpy(spec + 1, flags.data(), flags.size());
+        std::memcpy(spec + 1 + flags.size(), f[end] == 's' ? "lld" : "ll", f[end] == 's' ? 4 : 3);
+        if (f[end] != 's')
+            spec[3 + flags.size()] = f[end];
+        char put_text[96];
+        std::snprintf(put_text, sizeof put_text, spec,
+                      static_cast<long long>(next < values.size() ? values[next] : 0));
+        ++next;
+        out += put_text;
+        i = end;
+    }
+    return out;
 }
 
 // The trace runs instructions, not bytes: it keeps none, and lets a long
@@ -931,7 +1206,7 @@ bool assembler::emit_instruction(statement &s, const ::value &v) {
             (v.number < 0 || v.number > 255))
             return fail(s, zero_page_only);
         const int size = operand_size(mode);
-        if ((v.known && !fits(s, operand, size == 2)) || !put(at, byte, s))
+        if ((v.known && !fits(s, operand, size)) || !put(at, byte, s))
             return false;
         for (int b = 0; b < size; ++b)
             if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
@@ -1005,38 +1280,105 @@ bool assembler::emit_statement(statement &s) {
             if (!valued(s.value))
                 return false;
             break;
-        case statement_kind::bytes:
-        case statement_kind::words:
-            for (const data_item &item : s.items) {
-                if (item.is_string) {
-                    const bool all_put =
-                        std::all_of(item.string.begin(), item.string.end(), [&](char c) {
-                            return put(at++, static_cast<std::uint8_t>(c), s);
-                        });
-                    if (!all_put)
-                        return false;
+        case statement_kind::bytes: {
+            std::vector<std::uint8_t> &bytes = data_bytes;
+            bytes.clear();
+            std::uint8_t xor_with = 0;
+            if (s.shape == variant::screen_xor) {
+                if (!valued(s.items[0].value) || (v.known && !fits(s, v.number, 1)))
+                    return false;
+                xor_with = static_cast<std::uint8_t>(v.number);
+            }
+            for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i) {
+                const data_item &item = s.items[i];
+                if (item.is_string || item.is_format) {
+                    format_values.clear();
+                    for (const expression &e : item.arguments) {
+                        if (!valued(e))
+                            return false;
+                        format_values.push_back(v.number);
+                    }
+                    const text t =
+                        item.is_format ? formatted(item, format_values) : text(item.string);
+                    for (const char c : t) {
+                        unsigned char byte = 0;
+                        if (!encode_character(s.text_as, s.strict, static_cast<unsigned char>(c),
+                                              byte))
+                            return fail(s, "the encoding has no byte for " + quoted_character(c));
+                        bytes.push_back(byte ^ xor_with);
+                    }
                     continue;
                 }
                 if (!valued(item.value))
                     return false;
-                const bool word = s.kind == statement_kind::words;
-                if (v.known && !fits(s, v.number, word))
+                if (v.known && !fits(s, v.number, s.width, s.shape == variant::signed_bytes))
                     return false;
-                for (int b = 0; b < (word ? 2 : 1); ++b)
-                    if (!put(at++, static_cast<std::uint8_t>(v.number >> (8 * b)), s))
-                        return false;
+                for (int b = 0; b < s.width; ++b) {
+                    const int shift = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
+                    bytes.push_back(static_cast<std::uint8_t>(v.number >> shift));
+                }
             }
+            if (s.shape == variant::null_end)
+                bytes.push_back(0);
+            if (s.shape == variant::shift_last && !bytes.empty())
+                bytes.back() |= 0x80;
+            if (s.shape == variant::length_first) {
+                if (bytes.size() > 255)
+                    return fail(s, "a .ptext text is at most 255 bytes");
+                bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
+            }
+            for (const std::uint8_t byte : bytes)
+                if (!put(at++, byte, s))
+                    return false;
             break;
+        }
+        case statement_kind::hex:
+            for (const std::uint8_t byte : s.bytes)
+                if (!put(at++, byte, s))
+                    return false;
+            break;
+        case statement_kind::skip:
+            if (!valued(s.items[0].value))
+                return false;
+            if (!v.known || v.number < 0 || v.number > 65536)
+                return fail(s, "!skip needs a count from 0 to 65536, known where it stands");
+            break;
+        case statement_kind::align: {
+            const bool acme = s.shape == variant::acme_align;
+            if (!valued(s.items[0].value))
+                return false;
+            const ::value mask = v;
+            v = {true, 0};
+            if (acme && !valued(s.items[1].value))
+                return false;
+            if (!mask.known || !v.known || (!acme && (mask.number < 1 || mask.number > 65536)))
+                return fail(s, acme ? "!align needs AND and EQUAL known where it stands"
+                                    : ".align needs a size from 1 to 65536, known where it "
+                                      "stands");
+            const std::int64_t count = alignment(s.shape, at, mask.number, v.number);
+            if (count < 0)
+                return fail(s, "no address has AND's bits equal to EQUAL");
+            const std::size_t fill_at = acme ? 2 : 1;
+            v = {true, 0xea}; // ACME fills with NOP; 64tass leaves a gap
+            if (s.items.size() > fill_at &&
+                (!valued(s.items[fill_at].value) || (v.known && !fits(s, v.number, 1))))
+                return false;
+            for (std::int64_t i = 0; i < count && (acme || s.items.size() > fill_at); ++i)
+                if (!put(at + i, static_cast<std::uint8_t>(v.number), s))
+                    return false;
+            break;
+        }
         case statement_kind::error_message:
         case statement_kind::warning_message: {
-            if (s.conditional && !valued(s.items[0].value))
+            const bool conditional = s.shape == variant::conditional;
+            if (conditional && !valued(s.items[0].value))
                 return false;
-            if (s.conditional && !v.known)
+            if (conditional && !v.known)
                 return fail(s, "the condition must be known where it stands");
-            if (s.conditional && v.number == 0)
+            if (conditional && v.number == 0)
                 break;
             text message;
-            for (std::size_t i = s.conditional; i < s.items.size(); ++i) {
+            for (std::size_t i = conditional; i < s.items.size(); ++i) {
                 const data_item &item = s.items[i];
                 if (!item.is_string && !valued(item.value))
                     return false;
@@ -1055,8 +1397,10 @@ bool assembler::emit_statement(statement &s) {
             const std::int64_t count = v.number;
             v = {true, 0};
             if (s.items.size() > 1 &&
-                (!valued(s.items[1].value) || (v.known && !fits(s, v.number, false))))
+                (!valued(s.items[1].value) || (v.known && !fits(s, v.number, 1))))
                 return false;
+            if (s.items.size() == 1 && s.shape == variant::gap)
+                break;
             for (std::int64_t i = 0; i < count; ++i)
                 if (!put(at++, static_cast<std::uint8_t>(v.number), s))
                     return false;
@@ -1150,18 +1494,18 @@ bool assembler::run(std::string_view source) {
 
 } // namespace
 
-bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
-              code_error &e, std::vector<code_error> &warnings) {
+bool assemble(std::string_view source, bool from_file, const text &path, const source_settings &how,
+              purpose why, program &p, code_error &e, std::vector<code_error> &warnings) {
     p = program{};
     warnings.clear();
-    assembler a(from_file, path, why, p, e, warnings);
+    assembler a(from_file, path, how, why, p, e, warnings);
     return a.run(source);
 }
 
 bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
               code_error &e) {
     std::vector<code_error> warnings;
-    return assemble(source, from_file, path, why, p, e, warnings);
+    return assemble(source, from_file, path, source_settings{}, why, p, e, warnings);
 }
 
 bool read_file(const char *path, text &contents) {

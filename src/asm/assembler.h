@@ -35,10 +35,15 @@ enum class purpose { trace, run };
 // folder. False at the first fault, which the error describes.
 bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
               code_error &e);
-// The same, with the source's warnings (!warn, .warn, .cwarn) in order, where
-// they stand and their text as the reason.
-bool assemble(std::string_view source, bool from_file, const text &path, purpose why, program &p,
-              code_error &e, std::vector<code_error> &warnings);
+// How a source is read beyond its text.
+struct source_settings {
+    bool ascii = false; // 64tass's -a: its "none" and "screen" tables take ASCII text
+};
+
+// The same, read as the settings say, with the source's warnings (!warn,
+// .warn, .cwarn) in order, where they stand and their text as the reason.
+bool assemble(std::string_view source, bool from_file, const text &path, const source_settings &how,
+              purpose why, program &p, code_error &e, std::vector<code_error> &warnings);
 
 // The whole of a file ("-": standard input). False when it cannot be read,
 // with errno saying why.

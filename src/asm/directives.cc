@@ -251,7 +251,7 @@ constexpr const char *dot_names[] = {
 
 // KickAssembler's preprocessor, after "#".
 constexpr const char *hash_names[] = {"define", "elif",     "else",       "endif", "if",
-                                  "import", "importif", "importonce", "undef"};
+                                      "import", "importif", "importonce", "undef"};
 
 constexpr bool in_order(const char *const *names, std::size_t n) {
     for (std::size_t i = 1; i < n; ++i) {

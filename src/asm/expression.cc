@@ -154,7 +154,7 @@ struct reader {
     }
 
     // Hex and binary numbers have at most most_digits digits; a decimal one
-    // any number of them, up to the value 65535.
+    // any number of them, up to the value $ffffffff.
     bool number(int base, std::size_t most_digits) {
         std::int64_t n = 0;
         std::size_t digits = 0;
@@ -164,9 +164,9 @@ struct reader {
             const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
             if (v >= base || digits == most_digits)
                 return fail(bad_number);
-            n = n > 65535 ? n : n * base + v;
+            n = n > 0xffffffff ? n : n * base + v;
         }
-        if (digits == 0 || (base == 10 && n > 65535))
+        if (digits == 0 || (base == 10 && n > 0xffffffff))
             return fail(bad_number);
         pool.push_back({term_kind::number, 0, n, {}});
         return true;
@@ -192,11 +192,11 @@ struct reader {
         }
         if (c == '$') {
             ++at;
-            return number(16, 4);
+            return number(16, 8);
         }
         if (c == '%') {
             ++at;
-            return number(2, 16);
+            return number(2, 32);
         }
         if (c >= '0' && c <= '9')
             return number(10, std::string_view::npos);

@@ -74,5 +74,5 @@ bool is_local_name(std::string_view name);
 
 // The reason a malformed number gives.
 inline constexpr char bad_number[] =
-    "a bad number: \"$\" and 1 to 4 hex digits, \"%\" and 1 to 16 binary digits, or a decimal "
-    "number up to 65535";
+    "a bad number: \"$\" and 1 to 8 hex digits, \"%\" and 1 to 32 binary digits, or a decimal "
+    "number up to 4294967295";

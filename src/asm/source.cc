@@ -11,11 +11,15 @@ bool is_blank(char c) {
 }
 
 // Where the character constant that starts at i ends: its character, and a
-// closing quote if one follows (the quote may be left out).
+// closing quote if one follows (the quote may be left out); or where a
+// string in single quotes ends, where the next quote on the line is further.
 std::size_t constant_end(std::string_view s, std::size_t i) {
     if (i + 1 >= s.size() || s[i + 1] == '\n')
         return i;
-    return i + 2 < s.size() && s[i + 2] == '\'' ? i + 2 : i + 1;
+    if (i + 2 < s.size() && s[i + 2] == '\'')
+        return i + 2;
+    const std::size_t close = s.find_first_of("'\n", i + 2);
+    return close != std::string_view::npos && s[close] == '\'' ? close : i + 1;
 }
 
 namespace {
@@ -173,7 +177,9 @@ std::size_t closing(std::string_view op) {
 }
 
 bool is_string(std::string_view item) {
-    return item.size() >= 2 && item.front() == '"' && item.back() == '"';
+    if (item.size() < 2 || item.front() != item.back())
+        return false;
+    return item.front() == '"' || (item.front() == '\'' && item.size() != 3);
 }
 
 // An operand without its blanks outside quotes.

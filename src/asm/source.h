@@ -25,7 +25,8 @@ bool is_gap(char c);
 bool is_blank(char c);
 
 // Where the character constant that starts at i ends: its character, and a
-// closing quote if one follows (the quote may be left out).
+// closing quote if one follows (the quote may be left out); or where a
+// string in single quotes ends, where the next quote on the line is further.
 std::size_t constant_end(std::string_view s, std::size_t i);
 
 // The words of a piece, split at blanks outside quotes and character
@@ -50,5 +51,6 @@ void split_list(std::string_view t, std::vector<std::string_view> &items);
 // Where the parenthesis at 0 closes, or npos.
 std::size_t closing(std::string_view op);
 
-// A "string", quotes and all.
+// A "string" or a 'string' (not of one character, a character constant),
+// quotes and all.
 bool is_string(std::string_view item);
