@@ -191,12 +191,29 @@ jam|jam stops the CPU
 kil|jam stops the CPU
 .byte 1%0|a division by zero
 nop; .segment "CODE"|instruction 2: ".segment "CODE"": an unsupported directive
-loop .macro|instruction 1: ".macro": an unsupported directive
- .endif|instruction 1: ".endif": an unsupported directive
+loop .struct|instruction 1: ".struct": an unsupported directive
+ .endstruct|instruction 1: ".endstruct": an unsupported directive
 #import "x.asm"|instruction 1: "#import "x.asm"": an unsupported directive
 nop; !error "no room: ", 3*4|instruction 2: "!error "no room: ", 3*4": no room: 12
 x = 2; .cerror x > 1, "x is ", x|instruction 1: ".cerror x > 1, "x is ", x": x is 2
 .cerror later, "bad"|the condition must be known where it stands
+!if later { nop }; later = 1|instruction 1: "!if later {": the value must be known where it stands
+.if x; nop; .fi; x = 1|instruction 1: ".if x": the value must be known where it stands
+!if 1 { nop|instruction 1: "!if 1 {": the block is not closed
+.rept 2; nop|instruction 1: ".rept 2": the block is not closed
+nop; }|instruction 2: "}": a "}" that closes no block
+ .fi|instruction 1: ".fi": .fi without the block it belongs to
+!if 1 { nop } else { nop } else { nop }|instruction 2: "else {": else follows only !if
+!macro m .a, .b { nop }; +m 1|instruction 1: "+m 1": the macro "m" takes 2 values, not 1
+m .macro a; .endm; #m|instruction 1: "#m": the macro "m" takes 1 values, not 0
+!macro m { +m }; +m|instruction 1: "+m": the macros call each other deeper than 64
++nope 1|instruction 1: "+nope 1": no macro "nope" is defined before this
+!macro m { nop }; !macro m { nop }|the macro "m" is defined twice
+!for i, 0, 2000000 { }|instruction 1: "!for i, 0, 2000000 {": the loops make more than 1000000 passes
+!for i { }|!for takes NAME, START, END or NAME, END
+.for i, 1, 2; .next|.for takes NAME = START, CONDITION, STEP
+.for i = 0, i < 2, j += 1; .next|.for's step is NAME += V
+!for i, 1, 2 { !error "pass ", i }|instruction 1: "!error "pass ", i": pass 1
 CASES
 
 # A warning goes to standard error, and the run goes on; one whose

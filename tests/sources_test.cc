@@ -117,3 +117,45 @@ TEST(Sources, EncodeTextAsTheAssemblersDo) {
                "start inc $d020\n jmp start\n .text format(\"%04x|%-3d|%X|%s\", 255, 7, 171, 9)\n"},
     });
 }
+
+TEST(Sources, ChooseAsTheConditionsSay) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\nFLAG = 1\n!if FLAG = 1 {\n lda #1\n} else {\n lda #2\n}\n"
+               "!if FLAG > 1 { nop } else { rts }\n!ifdef FLAG { nop }\n!ifndef NOPE {\n inx\n}\n"
+               "!ifdef NOPE { iny }\n!if FLAG { !if FLAG - 1 { nop } else { dex } }\n"},
+        {tass, "* = $1000\nFLAG = 1\n.if FLAG == 2\n lda #2\n.elsif FLAG == 1\n lda #1\n"
+               ".else\n lda #3\n.fi\n .if FLAG < 1\n nop\n .else\n rts\n .endif\n"
+               " .if 0\n nop\n .fi\n"                                                 },
+    });
+}
+
+TEST(Sources, RepeatAsTheLoopsSay) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n!for i, 0, 3 { !byte i * 2 }\n!for i, 3, 1 { !byte i }\n"
+               "!set k = 0\n!while k < 3 {\n !byte k\n !set k = k + 1\n}\n"
+               "!for r, 1, 2 {\n- dex\n bne -\n beq +\n nop\n+\n}\n"},
+        {tass, "* = $1000\n.for i = 0, i < 4, i += 1\n .byte i * 2\n.next\n"
+               " .for i = 8, i > 0, i -= 3\n .byte i\n .endfor\n"
+               " .rept 3\n nop\n .endrept\nk .var 1\nk .var k + 1\n .byte k\n"
+               " .for i = 0, i < 2, i += 1\n- dex\n bne -\n .next\n"},
+    });
+}
+
+TEST(Sources, CallMacrosAsTheAssemblersDo) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n!macro wait .n {\n ldx #.n\n.l dex\n bne .l\n}\n+wait 5\n+wait 7\n"
+               "!macro inc16 ~.v {\n inc .v\n bne +\n inc .v + 1\n+\n}\ncnt = $fb\n+inc16 ~cnt\n"
+               "!macro twice .a, .b { !byte .a, .b, .a }\n+twice 1, 2\n"
+               "!macro outer .x { +twice .x, .x + 1 }\n+outer 8\n"                    },
+        {tass, "* = $1000\nwait .macro\n ldx #\\1\nl dex\n bne l\n.endm\n #wait 5\n .wait 7\n"
+               "pair .macro first, second\n .byte \\first, \\2\n .endm\n #pair 3, 4\n"},
+    });
+}
+
+TEST(Sources, KeepTheLabelsOfScopes) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n!zone a {\n.x nop\n jmp .x\n}\n!zone b {\n.x inx\n jmp .x\n}\n"
+               ".x rts\n"                                          },
+        {tass, "* = $1000\nblk .block\nx nop\n jmp x\n.bend\n jmp blk.x\nx rts\n"},
+    });
+}

@@ -265,6 +265,115 @@ text file_identity(const text &path) {
 
 const int deepest_include = 64;
 
+// ---- Blocks ------------------------------------------------------------------
+
+enum class block_word {
+    none,
+    acme_open,  // a piece that ends with "{"
+    acme_close, // "}"
+    acme_call,  // +NAME
+    tass_call,  // #NAME, .NAME, or a ca65 macro's NAME
+    tass_if,
+    tass_ifdef,
+    tass_ifndef,
+    tass_elsif,
+    tass_else,
+    tass_endif,
+    tass_for,
+    tass_rept,
+    tass_end_loop,
+    tass_macro,
+    tass_end_macro,
+    tass_block,
+    tass_end_block,
+};
+
+// 64tass's and ca65's block directives.
+struct block_spelling {
+    const char *word;
+    block_word kind;
+};
+const block_spelling block_spellings[] = {
+    {".if",        block_word::tass_if       },
+    {".ifdef",     block_word::tass_ifdef    },
+    {".ifndef",    block_word::tass_ifndef   },
+    {".elsif",     block_word::tass_elsif    },
+    {".elseif",    block_word::tass_elsif    },
+    {".else",      block_word::tass_else     },
+    {".fi",        block_word::tass_endif    },
+    {".endif",     block_word::tass_endif    },
+    {".for",       block_word::tass_for      },
+    {".rept",      block_word::tass_rept     },
+    {".repeat",    block_word::tass_rept     },
+    {".next",      block_word::tass_end_loop },
+    {".endfor",    block_word::tass_end_loop },
+    {".endrept",   block_word::tass_end_loop },
+    {".endrepeat", block_word::tass_end_loop },
+    {".macro",     block_word::tass_macro    },
+    {".endm",      block_word::tass_end_macro},
+    {".endmacro",  block_word::tass_end_macro},
+    {".block",     block_word::tass_block    },
+    {".proc",      block_word::tass_block    },
+    {".scope",     block_word::tass_block    },
+    {".bend",      block_word::tass_end_block},
+    {".pend",      block_word::tass_end_block},
+    {".endproc",   block_word::tass_end_block},
+    {".endscope",  block_word::tass_end_block},
+};
+
+block_word tass_block_word(std::string_view w) {
+    for (const block_spelling &b : block_spellings)
+        if (same_word(w, b.word))
+            return b.kind;
+    return block_word::none;
+}
+
+bool opens(block_word k) {
+    return k == block_word::acme_open || k == block_word::tass_if || k == block_word::tass_ifdef ||
+           k == block_word::tass_ifndef || k == block_word::tass_for ||
+           k == block_word::tass_rept || k == block_word::tass_macro || k == block_word::tass_block;
+}
+
+bool closes(block_word k) {
+    return k == block_word::acme_close || k == block_word::tass_endif ||
+           k == block_word::tass_end_loop || k == block_word::tass_end_macro ||
+           k == block_word::tass_end_block;
+}
+
+// A piece as the block reader sees it: its kind, its words (an ACME
+// block's without the "{"), and where its directive stands among them (1
+// where a name stands before it).
+struct block_piece {
+    block_word kind = block_word::none;
+    std::vector<std::string_view> words;
+    std::size_t head = 0;
+    std::string_view text;
+};
+
+// The text of a piece without the blanks around it.
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && is_blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && is_blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+// The first word of a text, and the one after it.
+void first_words(std::string_view t, std::string_view &w0, std::string_view &w1) {
+    std::size_t end = 0;
+    while (end < t.size() && !is_gap(t[end]))
+        ++end;
+    w0 = t.substr(0, end);
+    std::size_t start = end;
+    while (start < t.size() && is_gap(t[start]))
+        ++start;
+    end = start;
+    while (end < t.size() && !is_gap(t[end]))
+        ++end;
+    w1 = t.substr(start, end - start);
+}
+
 std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and, std::int64_t equal);
 text quoted_character(char c);
 text formatted(const data_item &item, const std::vector<std::int64_t> &values);
@@ -327,8 +436,16 @@ class assembler {
     std::unordered_map<symbol_key, int, key_hash> symbol_ids;
     std::vector<symbol_key> symbol_keys;
     std::vector<symbol> symbols;
-    int intern(int scope, std::string_view name) {
-        const symbol_key key{is_local_name(name) ? scope : 0, name};
+    symbol_key key_of(int in_scope, std::string_view name) const {
+        if (!own_names.empty()) {
+            const std::vector<std::string_view> &own = own_names.back();
+            if (std::find(own.begin(), own.end(), name) != own.end())
+                return {own_scope, name};
+        }
+        return {is_local_name(name) ? in_scope : 0, name};
+    }
+    int intern(int in_scope, std::string_view name) {
+        const symbol_key key = key_of(in_scope, name);
         const auto [at, added] = symbol_ids.try_emplace(key, static_cast<int>(symbols.size()));
         if (added) {
             symbol_keys.push_back(key);
@@ -371,10 +488,70 @@ class assembler {
     }
     std::vector<std::string_view> shown_words;
 
-    bool read_source(std::string_view source, bool in_file, int file, int &scope);
-    bool read_include(const statement &s, int &scope);
-    bool read_piece(const piece &pc, std::size_t index, int &scope, statement &s);
+    bool read_source(std::string_view source, bool in_file, int file);
+    bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
+    bool read_one(const piece &pc, int file);
+    bool read_include(const statement &s);
+    bool read_piece(const piece &pc, std::size_t index, statement &s);
+
+    // Blocks: conditions, loops, macros and scopes, read as the pieces come.
+    block_piece classify(const piece &pc) const;
+    std::size_t block_end(const std::vector<piece> &ps, std::size_t i, std::size_t to,
+                          std::vector<std::size_t> *parts) const;
+    statement at_piece(const piece &pc, int file) const;
+    bool read_block(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
+                    const block_piece &b, std::size_t &next);
+    bool read_acme_block(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
+                         const block_piece &b, std::size_t &next);
+    bool read_tass_if(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
+                      const block_piece &b, std::size_t &next);
+    bool read_tass_loop(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
+                        const block_piece &b);
+    bool read_scope(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
+                    std::string_view name, const statement &at);
+    bool read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
+                        const statement &at);
+    bool define_macro(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
+                      const block_piece &b, bool acme);
+    bool call_macro(const piece &pc, int file, const block_piece &b);
+    bool known_here(const statement &at, std::string_view source, std::int64_t &n);
+    bool defined_here(std::string_view name);
+    void step_reading();
+    int rebind(int in_scope, std::string_view name);
+    void set_name(const statement &at, std::string_view name, int in_scope, std::int64_t n);
+    void set_name(const statement &at, std::string_view name, int in_scope, const expression &e);
+    std::vector<std::string_view> labels_of(const std::vector<piece> &ps, std::size_t from,
+                                            std::size_t to) const;
+
+    struct macro {
+        std::string_view name;
+        bool acme;                                // ACME's: parameters are names
+        std::vector<std::string_view> parameters; // "~" first: a reference
+        const std::vector<piece> *pieces;         // its body's
+        std::size_t from, to;
+        int file;
+    };
+    std::vector<macro> macros;
+    const macro *find_macro(std::string_view name) const {
+        for (const macro &m : macros)
+            if (m.name == name)
+                return &m;
+        return nullptr;
+    }
+    int macro_depth = 0;
+    std::int64_t loop_passes = 0; // of every loop so far
+    // Names that are a call's or a block's own: its labels, keyed by its scope.
+    std::vector<std::vector<std::string_view>> own_names;
+    int own_scope = -1;
+    // The reading's own pass over the statements read so far, where a
+    // condition or a count must be known.
+    std::size_t stepped = 0;
+    std::int64_t read_address = 0xc000;
+    bool stepped_any = false;
+    int scope = 0, scope_count = 0;             // the stretch of local names the reading is in
+    std::deque<std::vector<piece>> piece_lists; // of every text read, which stay put
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
+    bool read_variable(const std::vector<std::string_view> &w, statement &s);
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
     bool read_value(std::string_view source, const statement &s, expression &e);
@@ -399,6 +576,7 @@ class assembler {
     encoding tass_text = encoding::raw, acme_text = encoding::raw;
 
     bool size_pass();
+    bool size_step(statement &s, std::int64_t &address);
     bool settle_sizes();
     void note_change() {
         if (!changed)
@@ -480,31 +658,50 @@ value names::of_anonymous(std::string_view signs) {
 
 // The pieces of a file's text read into statements, each include's file in
 // its place. False at the first fault.
-bool assembler::read_source(std::string_view source, bool in_file, int file, int &scope) {
-    const std::vector<piece> pieces = split_pieces(source, in_file);
+bool assembler::read_source(std::string_view source, bool in_file, int file) {
+    piece_lists.push_back(split_pieces(source, in_file));
+    std::vector<piece> &pieces = piece_lists.back();
+    split_braces(pieces);
     statements.reserve(statements.size() + pieces.size());
     symbol_ids.reserve(statements.capacity() / 4);
-    for (const piece &pc : pieces) {
-        statement s;
-        s.file = file;
-        if (!read_piece(pc, statements.size(), scope, s))
-            return false;
-        instruction_count += s.kind == statement_kind::instruction;
-        if (s.anonymous >= 0) {
-            const anonymous_label &l = anonymous_labels.back();
-            (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
+    return read_pieces(pieces, 0, pieces.size(), file);
+}
+
+bool assembler::read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to,
+                            int file) {
+    for (std::size_t i = from; i < to;) {
+        const block_piece b = classify(ps[i]);
+        if (b.kind == block_word::none) {
+            if (!read_one(ps[i], file))
+                return false;
+            ++i;
+            continue;
         }
-        statements.push_back(std::move(s));
-        if (statements.back().kind == statement_kind::include &&
-            !read_include(statements.back(), scope))
+        std::size_t next = i + 1;
+        if (!read_block(ps, i, to, file, b, next))
             return false;
+        i = next;
     }
     return true;
 }
 
+bool assembler::read_one(const piece &pc, int file) {
+    statement s;
+    s.file = file;
+    if (!read_piece(pc, statements.size(), s))
+        return false;
+    instruction_count += s.kind == statement_kind::instruction;
+    if (s.anonymous >= 0) {
+        const anonymous_label &l = anonymous_labels.back();
+        (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
+    }
+    statements.push_back(std::move(s));
+    return statements.back().kind != statement_kind::include || read_include(statements.back());
+}
+
 // The file an include names, read in its place: found from the including
 // file's folder or, failing that, from the source's.
-bool assembler::read_include(const statement &s, int &scope) {
+bool assembler::read_include(const statement &s) {
     const statement at = s; // the statements grow while the file is read
     text path = found_from(files[static_cast<std::size_t>(at.file)].folder, at.name);
     // ACME finds a path from the folder it runs in: the source's, as a rule.
@@ -530,7 +727,7 @@ bool assembler::read_include(const statement &s, int &scope) {
     files.push_back({path, folder_of(path), identity});
     file_texts.push_back(std::move(contents));
     including.push_back(file);
-    const bool read = read_source(file_texts.back(), true, file, scope);
+    const bool read = read_source(file_texts.back(), true, file);
     including.pop_back();
     return read;
 }
@@ -545,7 +742,559 @@ bool assembler::read_value(std::string_view source, const statement &s, expressi
     return true;
 }
 
-bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, statement &s) {
+block_piece assembler::classify(const piece &pc) const {
+    block_piece b;
+    b.text = trimmed(pc.text);
+    if (b.text.empty())
+        return b;
+    if (b.text == "}") {
+        b.kind = block_word::acme_close;
+        return b;
+    }
+    std::string_view w0, w1;
+    first_words(b.text, w0, w1);
+    if (b.text.back() == '{') {
+        b.kind = block_word::acme_open;
+        split_words(trimmed(b.text.substr(0, b.text.size() - 1)), b.words);
+        return b;
+    }
+    block_word k = w0.size() > 1 && w0[0] == '.' ? tass_block_word(w0) : block_word::none;
+    // ".next" alone in the first column, or a word before an instruction, is
+    // an ACME source's local label.
+    if ((k == block_word::tass_end_loop && same_word(w0, ".next") && w1.empty() &&
+         pc.first_column) ||
+        is_mnemonic(w1))
+        k = block_word::none;
+    if (k == block_word::none && !w1.empty() && w1[0] == '.' && is_name(w0) && !is_mnemonic(w0)) {
+        k = tass_block_word(w1);
+        b.head = k == block_word::tass_macro || k == block_word::tass_block ? 1 : 0;
+        if (b.head == 0)
+            k = block_word::none;
+    }
+    if (k == block_word::none && !macros.empty()) {
+        const std::string_view name = w0.size() > 1 && (w0[0] == '+' || w0[0] == '#' ||
+                                                        (w0[0] == '.' && find_macro(w0.substr(1))))
+                                          ? w0.substr(1)
+                                          : w0;
+        if (find_macro(name) != nullptr)
+            k = w0[0] == '+' ? block_word::acme_call : block_word::tass_call;
+    }
+    if (k == block_word::none && w0.size() > 1 && w0[0] == '+' && is_name(w0.substr(1)))
+        k = block_word::acme_call; // of a macro not defined: its fault is told where it is read
+    if (k == block_word::none)
+        return b;
+    b.kind = k;
+    split_words(b.text, b.words);
+    return b;
+}
+
+// Where the block that opens at piece i closes, with the pieces of depth one
+// that part it (.elsif, .else); to where it does not close.
+std::size_t assembler::block_end(const std::vector<piece> &ps, std::size_t i, std::size_t to,
+                                 std::vector<std::size_t> *parts) const {
+    std::vector<block_word> open;
+    for (std::size_t j = i; j < to; ++j) {
+        block_word k = classify(ps[j]).kind;
+        // ".next" alone in the first column closes a loop of 64tass's.
+        if (k == block_word::none && !open.empty() &&
+            (open.back() == block_word::tass_for || open.back() == block_word::tass_rept) &&
+            same_word(trimmed(ps[j].text), ".next"))
+            k = block_word::tass_end_loop;
+        if (opens(k))
+            open.push_back(k);
+        else if (closes(k) && !open.empty() && (open.pop_back(), open.empty()))
+            return j;
+        else if (open.size() == 1 && parts != nullptr &&
+                 (k == block_word::tass_elsif || k == block_word::tass_else))
+            parts->push_back(j);
+    }
+    return to;
+}
+
+// A statement that stands for a piece where a fault of its block is told.
+statement assembler::at_piece(const piece &pc, int file) const {
+    statement s;
+    s.file = file;
+    s.line = pc.line;
+    s.number = instruction_count + 1;
+    s.source = trimmed(pc.text);
+    s.scope = scope;
+    return s;
+}
+
+// The reading's own pass over the statements read so far.
+void assembler::step_reading() {
+    const int kept = pass;
+    pass = 0;
+    for (; stepped < statements.size(); ++stepped) {
+        current = stepped;
+        size_step(statements[stepped], read_address);
+    }
+    pass = kept;
+    stepped_any = true;
+}
+
+// A condition's or a count's value, which the pieces before it must give.
+bool assembler::known_here(const statement &at, std::string_view source, std::int64_t &n) {
+    expression e;
+    if (source.empty())
+        return fail(at, "a value is missing");
+    if (!read_value(source, at, e))
+        return false;
+    step_reading();
+    statement here = at;
+    here.address = read_address;
+    current = statements.size();
+    ::value v{false, 0};
+    text reason;
+    names values(*this, here);
+    if (!value_of(e, terms, values, stack, v, reason))
+        return fail(at, reason);
+    if (!v.known)
+        return fail(at, "the value must be known where it stands (from the lines before it)");
+    n = v.number;
+    return true;
+}
+
+bool assembler::defined_here(std::string_view name) {
+    step_reading();
+    const auto found = symbol_ids.find(key_of(scope, name));
+    return found != symbol_ids.end() &&
+           symbols[static_cast<std::size_t>(found->second)].defined_in == 0;
+}
+
+// A name of its own for what follows: a loop's variable, a parameter, a
+// name set again.
+int assembler::rebind(int in_scope, std::string_view name) {
+    const symbol_key key = key_of(in_scope, name);
+    const int id = static_cast<int>(symbols.size());
+    symbol_ids[key] = id;
+    symbol_keys.push_back(key);
+    symbols.emplace_back();
+    return id;
+}
+
+void assembler::set_name(const statement &at, std::string_view name, int in_scope,
+                         const expression &e) {
+    statement s = at;
+    s.kind = statement_kind::constant;
+    s.name = name;
+    s.label = {};
+    s.anonymous = -1;
+    s.value = e;
+    s.symbol = rebind(in_scope, name);
+    statements.push_back(std::move(s));
+}
+
+void assembler::set_name(const statement &at, std::string_view name, int in_scope, std::int64_t n) {
+    expression e;
+    e.first = static_cast<std::uint32_t>(terms.size());
+    e.count = 1;
+    terms.push_back({term_kind::number, 0, n, {}});
+    set_name(at, name, in_scope, e);
+}
+
+bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
+                           const block_piece &b, std::size_t &next) {
+    const statement at = at_piece(ps[i], file);
+    switch (b.kind) {
+    case block_word::acme_open:
+        return read_acme_block(ps, i, to, file, b, next);
+    case block_word::acme_call:
+    case block_word::tass_call:
+        return call_macro(ps[i], file, b);
+    case block_word::tass_if:
+    case block_word::tass_ifdef:
+    case block_word::tass_ifndef:
+        return read_tass_if(ps, i, to, file, b, next);
+    case block_word::tass_for:
+    case block_word::tass_rept:
+    case block_word::tass_macro:
+    case block_word::tass_block: {
+        const std::size_t end = block_end(ps, i, to, nullptr);
+        if (end == to)
+            return fail(at, "the block is not closed");
+        next = end + 1;
+        if (b.kind == block_word::tass_macro)
+            return define_macro(ps, i + 1, end, file, b, false);
+        if (b.kind == block_word::tass_block) {
+            // NAME .block, .proc NAME (ca65), .scope [NAME]: NAME is the
+            // block's label, its labels reached from outside as NAME.label.
+            const std::string_view name = b.head == 1          ? b.words[0]
+                                          : b.words.size() > 1 ? b.words[1]
+                                                               : std::string_view();
+            if (!name.empty()) {
+                statement label = at;
+                label.label = name;
+                label.symbol = intern(0, name);
+                statements.push_back(std::move(label));
+            }
+            return read_scope(ps, i + 1, end, file, name, at);
+        }
+        return read_tass_loop(ps, i, end, file, b);
+    }
+    case block_word::acme_close:
+        return fail(at, "a \"}\" that closes no block");
+    default:
+        return fail(at, text(b.words[b.head]) + " without the block it belongs to");
+    }
+}
+
+// ACME's blocks: !if, !ifdef, !ifndef with an "else {" after the "}",
+// !for, !while, !macro, !zone and !subzone.
+bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std::size_t to,
+                                int file, const block_piece &b, std::size_t &next) {
+    const statement at = at_piece(ps[i], file);
+    const std::size_t end = block_end(ps, i, to, nullptr);
+    if (end == to)
+        return fail(at, "the block is not closed");
+    next = end + 1;
+    std::size_t else_from = 0, else_to = 0;
+    if (next < to) {
+        const block_piece after = classify(ps[next]);
+        if (after.kind == block_word::acme_open && after.words.size() == 1 &&
+            same_word(after.words[0], "else")) {
+            else_from = next + 1;
+            else_to = block_end(ps, next, to, nullptr);
+            if (else_to == to)
+                return fail(at_piece(ps[next], file), "the block is not closed");
+        }
+    }
+    const std::vector<std::string_view> &w = b.words;
+    const std::string_view head = w.empty() ? std::string_view("{") : w[0];
+    const std::string_view rest = w.size() > 1 ? joined(w, 1, w.size()) : std::string_view();
+    const bool is_if = same_word(head, "!if"), is_ifdef = same_word(head, "!ifdef"),
+               is_ifndef = same_word(head, "!ifndef");
+    if (is_if || is_ifdef || is_ifndef) {
+        if (else_to != 0)
+            next = else_to + 1;
+        std::int64_t holds = 0;
+        if (is_if && !known_here(at, rest, holds))
+            return false;
+        if (!is_if && (w.size() != 2 || !is_name(w[1])))
+            return fail(at, text(head) + " takes a name");
+        if (!is_if)
+            holds = defined_here(w[1]) == is_ifdef;
+        if (holds != 0)
+            return read_pieces(ps, i + 1, end, file);
+        return else_to == 0 || read_pieces(ps, else_from, else_to, file);
+    }
+    const char *const lone_else = "else follows only !if, !ifdef and !ifndef";
+    if (else_to != 0)
+        return fail(at_piece(ps[else_from - 1], file), lone_else);
+    if (same_word(head, "else"))
+        return fail(at, lone_else);
+    if (same_word(head, "!for")) {
+        std::vector<std::string_view> items;
+        split_list(rest, items);
+        if (items.size() < 2 || items.size() > 3 || !is_name(items[0]))
+            return fail(at, "!for takes NAME, START, END or NAME, END");
+        std::int64_t first = 1, last = 0;
+        if ((items.size() == 3 && !known_here(at, items[1], first)) ||
+            !known_here(at, items.back(), last))
+            return false;
+        const std::int64_t step = first <= last ? 1 : -1;
+        for (std::int64_t n = first;; n += step) {
+            set_name(at, items[0], scope, n);
+            if (!read_loop_pass(ps, i + 1, end, file, at))
+                return false;
+            if (n == last)
+                return true;
+        }
+    }
+    if (same_word(head, "!while")) {
+        for (;;) {
+            std::int64_t holds = 0;
+            if (!known_here(at, rest, holds))
+                return false;
+            if (holds == 0)
+                return true;
+            if (!read_loop_pass(ps, i + 1, end, file, at))
+                return false;
+        }
+    }
+    if (same_word(head, "!macro"))
+        return define_macro(ps, i + 1, end, file, b, true);
+    if (same_word(head, "!zone") || same_word(head, "!zn") || same_word(head, "!subzone") ||
+        same_word(head, "!sz"))
+        return read_scope(ps, i + 1, end, file, std::string_view(), at);
+    return fail(at, "an unsupported block");
+}
+
+// One pass of a loop's body, with local and anonymous labels of its own.
+bool assembler::read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to,
+                               int file, const statement &at) {
+    if (++loop_passes > 1000000)
+        return fail(at, "the loops make more than 1000000 passes");
+    const int outer = scope;
+    scope = ++scope_count;
+    const bool read = read_pieces(ps, from, to, file);
+    scope = outer;
+    return read;
+}
+
+// The pieces of a scope: its local labels its own; named, its labels also
+// reached from outside as NAME.label.
+bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
+                           std::string_view name, const statement &at) {
+    (void)at;
+    const int outer = scope, outer_own = own_scope;
+    scope = ++scope_count;
+    const int block = scope;
+    if (!name.empty()) {
+        own_names.push_back(labels_of(ps, from, to));
+        own_scope = scope;
+    }
+    const std::size_t first_symbol = symbols.size();
+    const bool read = read_pieces(ps, from, to, file);
+    if (!name.empty()) {
+        own_names.pop_back();
+        own_scope = outer_own;
+        // NAME.label for each label of the block, as 64tass has them.
+        for (std::size_t id = first_symbol; id < symbols.size() && read; ++id)
+            if (symbol_keys[id].first == block) {
+                operands.push_back(text(name) + "." + text(symbol_keys[id].second));
+                symbol_ids[{0, operands.back()}] = static_cast<int>(id);
+            }
+    }
+    scope = outer;
+    return read;
+}
+
+// 64tass's .if/.elsif/.else/.fi and .ifdef, .ifndef; ca65's .if/.else/.endif.
+bool assembler::read_tass_if(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
+                             const block_piece &b, std::size_t &next) {
+    std::vector<std::size_t> parts;
+    const std::size_t end = block_end(ps, i, to, &parts);
+    const statement at = at_piece(ps[i], file);
+    if (end == to)
+        return fail(at, "the block is not closed");
+    next = end + 1;
+    parts.push_back(end);
+    std::size_t from = i;
+    block_piece branch = b;
+    for (const std::size_t part_end : parts) {
+        const statement here = at_piece(ps[from], file);
+        const std::vector<std::string_view> &w = branch.words;
+        std::int64_t holds = 1;
+        if (branch.kind == block_word::tass_ifdef || branch.kind == block_word::tass_ifndef) {
+            if (w.size() != 2 || !is_name(w[1]))
+                return fail(here, text(w[0]) + " takes a name");
+            holds = defined_here(w[1]) == (branch.kind == block_word::tass_ifdef);
+        } else if (branch.kind != block_word::tass_else &&
+                   !known_here(here, w.size() > 1 ? joined(w, 1, w.size()) : "", holds)) {
+            return false;
+        }
+        if (holds != 0)
+            return read_pieces(ps, from + 1, part_end, file);
+        from = part_end;
+        if (from != end)
+            branch = classify(ps[from]);
+    }
+    return true;
+}
+
+// 64tass's .for VAR = START, CONDITION, VAR += STEP (or VAR = VALUE) and
+// .rept COUNT; ca65's .repeat COUNT[, VAR], the variable from 0.
+bool assembler::read_tass_loop(const std::vector<piece> &ps, std::size_t i, std::size_t end,
+                               int file, const block_piece &b) {
+    const statement at = at_piece(ps[i], file);
+    const std::vector<std::string_view> &w = b.words;
+    const std::string_view rest = w.size() > 1 ? joined(w, 1, w.size()) : std::string_view();
+    std::vector<std::string_view> items;
+    split_list(rest, items);
+    if (b.kind == block_word::tass_rept) {
+        std::int64_t count = 0;
+        if (items.size() > 2 || (items.size() == 2 && !is_name(items[1])))
+            return fail(at, text(w[0]) + " takes COUNT[, NAME]");
+        if (!known_here(at, items[0], count))
+            return false;
+        for (std::int64_t n = 0; n < count; ++n) {
+            if (items.size() == 2)
+                set_name(at, items[1], scope, n);
+            if (!read_loop_pass(ps, i + 1, end, file, at))
+                return false;
+        }
+        return true;
+    }
+    const std::size_t equals = items.empty() ? std::string_view::npos : items[0].find('=');
+    if (items.size() != 3 || equals == std::string_view::npos ||
+        !is_name(items[0].substr(0, equals)))
+        return fail(at, ".for takes NAME = START, CONDITION, STEP");
+    const std::string_view name = items[0].substr(0, equals);
+    std::int64_t n = 0;
+    if (!known_here(at, items[0].substr(equals + 1), n))
+        return false;
+    // The step: NAME += V, NAME -= V or NAME = V.
+    const std::string_view step = items[2];
+    const std::size_t step_equals = step.find('=');
+    const char op = step_equals != std::string_view::npos && step_equals > 0 &&
+                            (step[step_equals - 1] == '+' || step[step_equals - 1] == '-')
+                        ? step[step_equals - 1]
+                        : '=';
+    if (step_equals == std::string_view::npos || step.substr(0, step_equals - (op != '=')) != name)
+        return fail(at, ".for's step is NAME += V, NAME -= V or NAME = V");
+    for (;;) {
+        set_name(at, name, scope, n);
+        std::int64_t holds = 0, by = 0;
+        if (!known_here(at, items[1], holds))
+            return false;
+        if (holds == 0)
+            return true;
+        if (!read_loop_pass(ps, i + 1, end, file, at) ||
+            !known_here(at, step.substr(step_equals + 1), by))
+            return false;
+        n = op == '+' ? n + by : op == '-' ? n - by : by;
+    }
+}
+
+// A macro's definition: ACME's !macro NAME [PARAMETERS] {, 64tass's NAME
+// .macro [PARAMETERS], ca65's .macro NAME [PARAMETERS].
+bool assembler::define_macro(const std::vector<piece> &ps, std::size_t from, std::size_t to,
+                             int file, const block_piece &b, bool acme) {
+    const std::vector<std::string_view> &w = b.words;
+    const std::size_t name_at = acme || b.head == 0 ? 1 : 0;
+    const statement at = at_piece(ps[from - 1], file);
+    if (name_at >= w.size() || !is_name(w[name_at]))
+        return fail(at, "a macro needs a name");
+    macro m{w[name_at], acme, {}, &ps, from, to, file};
+    const std::size_t params_at = acme || b.head == 0 ? 2 : 2;
+    if (params_at < w.size()) {
+        std::vector<std::string_view> items;
+        split_list(joined(w, params_at, w.size()), items);
+        for (std::string_view p : items) {
+            const std::string_view bare = !p.empty() && p[0] == '~' ? p.substr(1) : p;
+            if (!is_name(bare))
+                return fail(at, "a macro's parameters are names");
+            m.parameters.push_back(p);
+        }
+    }
+    if (find_macro(m.name) != nullptr)
+        return fail(at, "the macro \"" + text(m.name) + "\" is defined twice");
+    macros.push_back(std::move(m));
+    return true;
+}
+
+// The labels that pieces define: a name in the first column or before ":".
+std::vector<std::string_view> assembler::labels_of(const std::vector<piece> &ps, std::size_t from,
+                                                   std::size_t to) const {
+    std::vector<std::string_view> labels;
+    for (std::size_t j = from; j < to; ++j) {
+        const std::string_view t = trimmed(ps[j].text);
+        std::string_view w0, w1;
+        first_words(t, w0, w1);
+        const bool colon = !w0.empty() && w0.back() == ':';
+        if (colon)
+            w0.remove_suffix(1);
+        if (is_name(w0) && !is_mnemonic(w0) && tass_block_word(w1) == block_word::none &&
+            (ps[j].first_column || colon))
+            labels.push_back(w0);
+    }
+    return labels;
+}
+
+// A macro's call: ACME's +NAME VALUES binds its parameters to the values
+// (a "~" parameter to the name given); 64tass's #NAME or .NAME puts the
+// texts given for \1 to \9 and \PARAMETER, ca65's NAME for its parameters.
+// Each call has local labels of its own, and 64tass's and ca65's macros
+// their labels too.
+bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
+    const statement at = at_piece(pc, file);
+    const std::string_view head = b.words[0];
+    const bool marked = head[0] == '+' || head[0] == '#' ||
+                        (head[0] == '.' && find_macro(head.substr(1)) != nullptr);
+    const std::string_view name = marked ? head.substr(1) : head;
+    const macro *m = find_macro(name);
+    if (m == nullptr)
+        return fail(at, "no macro \"" + text(name) + "\" is defined before this");
+    if (macro_depth >= 64)
+        return fail(at, "the macros call each other deeper than 64");
+    std::vector<std::string_view> values;
+    if (b.words.size() > 1)
+        split_list(joined(b.words, 1, b.words.size()), values);
+    // 64tass's \1 to \9 take values past the named parameters.
+    if (m->acme ? values.size() != m->parameters.size() : values.size() < m->parameters.size())
+        return fail(at, "the macro \"" + text(name) + "\" takes " +
+                            decimal(static_cast<std::int64_t>(m->parameters.size())) +
+                            " values, not " + decimal(static_cast<std::int64_t>(values.size())));
+    const int outer = scope;
+    scope = ++scope_count;
+    ++macro_depth;
+    bool read = true;
+    if (m->acme) {
+        // The parameters' names as they were, once the call is read.
+        std::vector<std::pair<symbol_key, int>> kept;
+        for (std::size_t k = 0; k < values.size() && read; ++k) {
+            const std::string_view p = m->parameters[k];
+            const bool reference = p[0] == '~';
+            const symbol_key key = key_of(scope, reference ? p.substr(1) : p);
+            const auto found = symbol_ids.find(key);
+            kept.push_back({key, found == symbol_ids.end() ? -1 : found->second});
+            if (reference) {
+                if (!values[k].empty() && values[k][0] == '~')
+                    values[k].remove_prefix(1);
+                if (!is_name(values[k])) {
+                    read = fail(at, "a \"~\" parameter takes a name");
+                    break;
+                }
+                symbol_ids[key] = intern(outer, values[k]);
+                continue;
+            }
+            statement caller = at;
+            caller.scope = outer;
+            expression e;
+            read = read_value(values[k], caller, e);
+            if (read)
+                set_name(at, p, scope, e);
+        }
+        read = read && read_pieces(*m->pieces, m->from, m->to, m->file);
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k)
+            if (k->second < 0)
+                symbol_ids.erase(k->first);
+            else
+                symbol_ids[k->first] = k->second;
+    } else {
+        std::vector<piece> body;
+        for (std::size_t j = m->from; j < m->to; ++j) {
+            text t(m->pieces->at(j).text);
+            for (std::size_t k = values.size(); k-- > 0;) {
+                const text mark = "\\" + decimal(static_cast<std::int64_t>(k + 1));
+                for (std::size_t at_mark; (at_mark = t.find(mark)) != text::npos;)
+                    t.replace(at_mark, mark.size(), values[k]);
+            }
+            for (std::size_t k = 0; k < m->parameters.size(); ++k) {
+                const text mark = "\\" + text(m->parameters[k]);
+                for (std::size_t at_mark; (at_mark = t.find(mark)) != text::npos;)
+                    t.replace(at_mark, mark.size(), values[k]);
+                // ca65 puts the values for the parameters' names themselves.
+                for (std::size_t from = 0; (from = t.find(m->parameters[k], from)) != text::npos;) {
+                    const std::size_t after = from + m->parameters[k].size();
+                    const bool whole = (from == 0 || !continues_name(t[from - 1])) &&
+                                       (after == t.size() || !continues_name(t[after]));
+                    if (whole)
+                        t.replace(from, m->parameters[k].size(), values[k]);
+                    from += whole ? values[k].size() : 1;
+                }
+            }
+            file_texts.push_back(std::move(t));
+            body.push_back(
+                {file_texts.back(), m->pieces->at(j).line, m->pieces->at(j).first_column});
+        }
+        piece_lists.push_back(std::move(body));
+        const std::vector<piece> &ps = piece_lists.back();
+        own_names.push_back(labels_of(ps, 0, ps.size()));
+        const int outer_own = own_scope;
+        own_scope = scope;
+        read = read_pieces(ps, 0, ps.size(), m->file);
+        own_names.pop_back();
+        own_scope = outer_own;
+    }
+    --macro_depth;
+    scope = outer;
+    return read;
+}
+
+bool assembler::read_piece(const piece &pc, std::size_t index, statement &s) {
     std::string_view t = pc.text;
     while (!t.empty() && is_blank(t.front()))
         t.remove_prefix(1);
@@ -560,6 +1309,10 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     s.source = t;
     if (t.find('\0') != std::string_view::npos)
         return fail(s, "a NUL byte");
+    if (same_word(w[0], "!set") ||
+        (w.size() > 1 &&
+         (same_word(w[1], ".var") || same_word(w[1], ".set") || w[1].compare(0, 2, ":=") == 0)))
+        return read_variable(w, s);
     std::size_t first = 0;
     std::string_view label;
     bool anonymous = false;
@@ -601,7 +1354,7 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
             anonymous_labels.push_back({index, label[0], label.size(), 0, false});
         } else {
             if (!is_local_name(label))
-                ++scope;
+                scope = ++scope_count;
             s.label = label;
             s.symbol = intern(scope, label);
         }
@@ -616,7 +1369,36 @@ bool assembler::read_piece(const piece &pc, std::size_t index, int &scope, state
     if (s.kind == statement_kind::instruction)
         s.code = join(w, first, " ");
     if (s.kind == statement_kind::zone)
-        ++scope, s.scope = scope;
+        scope = ++scope_count, s.scope = scope;
+    return true;
+}
+
+// A name that may be set again: ACME's !set NAME = VALUE, 64tass's NAME .var
+// VALUE and NAME := VALUE, ca65's NAME .set VALUE. The value is read with
+// the name as it stood; from here on the name is the new one.
+bool assembler::read_variable(const std::vector<std::string_view> &w, statement &s) {
+    s.scope = scope;
+    operands.push_back(operand_text(w, same_word(w[0], "!set") ? 1 : 0, w.size()));
+    std::string_view all = operands.back();
+    std::size_t name_end = 0;
+    while (name_end < all.size() &&
+           (continues_name(all[name_end]) || (name_end == 0 && starts_name(all[0]))))
+        ++name_end;
+    const std::string_view name = all.substr(0, name_end);
+    std::string_view rest = all.substr(name_end);
+    for (const char *sign : {"=", ".var", ".set", ":="})
+        if (rest.size() >= std::strlen(sign) &&
+            same_word(rest.substr(0, std::strlen(sign)), sign)) {
+            rest.remove_prefix(std::strlen(sign));
+            break;
+        }
+    if (!is_name(name) || rest.size() == all.size() - name_end)
+        return fail(s, "a name is set as NAME = VALUE, NAME .var VALUE or NAME := VALUE");
+    s.kind = statement_kind::constant;
+    s.name = name;
+    if (!read_value(rest, s, s.value))
+        return false;
+    s.symbol = rebind(scope, name);
     return true;
 }
 
@@ -1055,8 +1837,17 @@ bool assembler::size_pass() {
     std::int64_t address = 0xc000;
     changed = false;
     saw_unknown = false;
-    for (current = 0; current < statements.size(); ++current) {
-        statement &s = statements[current];
+    for (current = 0; current < statements.size(); ++current)
+        if (!size_step(statements[current], address))
+            return false;
+    return true;
+}
+
+// A statement's address and size in this pass, its label and constant
+// defined; a name defined twice is a fault of the passes, not of the
+// reading's own pass (0).
+bool assembler::size_step(statement &s, std::int64_t &address) {
+    {
         if (s.kind == statement_kind::origin) {
             s.before = address;
             ::value v{false, 0};
@@ -1074,7 +1865,7 @@ bool assembler::size_pass() {
             l = {l.piece, l.sign, l.count, address, true};
         }
         if (!s.label.empty()) {
-            if (symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass) {
+            if (pass > 0 && symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass) {
                 fail(s, "\"" + text(s.label) + "\" is defined twice");
                 error.typed = words_of(s, true);
                 return false;
@@ -1082,7 +1873,7 @@ bool assembler::size_pass() {
             define(s.symbol, address, true);
         }
         if (s.kind == statement_kind::constant) {
-            if (symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass)
+            if (pass > 0 && symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass)
                 return fail(s, "\"" + text(s.name) + "\" is defined twice");
             ::value v{false, 0};
             value(s, s.value, v);
@@ -1445,7 +2236,7 @@ bool assembler::settle_sizes() {
         if (!size_pass())
             return false;
         // Where the first pass knew every value, a second would find the same.
-        settled = (!changed && pass > 1) || (pass == 1 && !saw_unknown);
+        settled = (!changed && pass > 1) || (pass == 1 && !saw_unknown && !stepped_any);
     }
     if (!settled)
         return fail(statements[first_change], "the sizes do not settle after 16 passes");
@@ -1457,9 +2248,8 @@ bool assembler::settle_sizes() {
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
 bool assembler::run(std::string_view source) {
-    int scope = 0;
     including.push_back(0);
-    const bool read_all = read_source(source, from_file, 0, scope);
+    const bool read_all = read_source(source, from_file, 0);
     const code_error read_fault = error;
     bool later_fault = !read_all;
     later_left_out = later_fault;

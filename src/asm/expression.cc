@@ -211,7 +211,9 @@ struct reader {
         }
         if (is_name(src.substr(at, 2)) || (starts_name(c) && c != '.' && c != '@')) {
             std::size_t n = 1;
-            while (continues_name(peek(n)))
+            // A scope's label from outside it: NAME.LABEL.
+            while (continues_name(peek(n)) ||
+                   (peek(n) == '.' && (is_letter(peek(n + 1)) || peek(n + 1) == '_')))
                 ++n;
             pool.push_back({term_kind::name, 0, 0, src.substr(at, n)});
             at += n;

@@ -189,3 +189,43 @@ text operand_text(const std::vector<std::string_view> &words, std::size_t from, 
         s += words[i];
     return s;
 }
+
+// ACME's blocks: a piece is cut after each "{" and before and after each
+// "}" outside quotes, so that "{" ends the piece that opens a block and "}"
+// stands alone.
+void split_braces(std::vector<piece> &pieces) {
+    std::vector<piece> cut;
+    bool any = false;
+    for (const piece &p : pieces) {
+        const std::string_view t = p.text;
+        std::size_t start = 0;
+        bool first = true;
+        auto add = [&](std::size_t from, std::size_t to) {
+            if (to > from)
+                cut.push_back({t.substr(from, to - from), p.line, first && p.first_column});
+            first = false;
+        };
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == '"') {
+                i = std::min(t.find('"', i + 1), t.size() - 1);
+            } else if (t[i] == '\'') {
+                i = constant_end(t, i);
+            } else if (t[i] == '{') {
+                add(start, i + 1);
+                start = i + 1;
+                any = true;
+            } else if (t[i] == '}') {
+                add(start, i);
+                add(i, i + 1);
+                start = i + 1;
+                any = true;
+            }
+        }
+        if (start == 0)
+            cut.push_back(p);
+        else
+            add(start, t.size());
+    }
+    if (any)
+        pieces = std::move(cut);
+}

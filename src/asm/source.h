@@ -20,6 +20,11 @@ struct piece {
 // and "//" are characters.
 std::vector<piece> split_pieces(std::string_view s, bool from_file);
 
+// ACME's blocks: a piece is cut after each "{" and before and after each
+// "}" outside quotes, so that "{" ends the piece that opens a block and "}"
+// stands alone.
+void split_braces(std::vector<piece> &pieces);
+
 // The blanks that part words, and those trimmed around a piece.
 bool is_gap(char c);
 bool is_blank(char c);
