@@ -21,7 +21,7 @@ namespace {
 
 // ---- Statements -----------------------------------------------------------
 
-enum class statement_kind {
+enum class statement_kind : std::uint8_t {
     none,
     instruction,
     constant,
@@ -42,10 +42,10 @@ enum class statement_kind {
 };
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
-enum class operand_form { none, fixed, direct };
+enum class operand_form : std::uint8_t { none, fixed, direct };
 
 // What sets a directive apart from its siblings of the same kind.
-enum class variant {
+enum class variant : std::uint8_t {
     none,
     acme_order,   // !binary: LENGTH before SKIP
     conditional,  // a message: only where its first item holds
@@ -63,43 +63,44 @@ struct data_item {
     bool is_string;
     std::string_view string; // inside the quotes
     expression value;
-    // format("...", values): the string it makes, its values after it.
+    // format("...", values): the string it makes, its values the items after it.
     bool is_format = false;
-    std::vector<expression> arguments = {};
+    bool is_argument = false; // a value of the format(...) before it
 };
 
 struct statement {
-    statement_kind kind = statement_kind::none;
     long line = 0;
-    int file = 0;               // the file it stands in: 0 the source, then each include
     std::size_t number = 0;     // the instruction's, or the next one's
-    std::string_view source;    // the piece, without the blanks around it
     std::size_t label_part = 0; // how much of its words' text the label takes
-    text code;                  // an instruction's words, for the trace's listing
+    std::string_view source;    // the piece, without the blanks around it
     std::string_view label;     // a name, or the signs of an anonymous label
+    std::string_view name;      // of a constant; an include's path, inside the quotes
+    text code;                  // an instruction's words, for the trace's listing
+    int file = 0;               // the file it stands in: 0 the source, then each include
     int scope = 0;              // the stretch of local names it stands in
     int anonymous = -1;         // its anonymous label, if it has one
     int symbol = -1;            // the number of its label's or its constant's name
+    statement_kind kind = statement_kind::none;
     // An instruction:
     mnemonic_id mnemonic = mnemonic_id::NOP;
     operand_form form = operand_form::none;
-    address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
-    address_mode absolute = address_mode::abs;
     bool has_operand = false; // its value is looked at
     bool taken = false, cross = false;
     // A data list: its values' bytes, how its strings are encoded, and what
     // sets its directive apart (a message: whether its first item is its
     // condition).
-    int width = 1;
+    std::uint8_t width = 1;
     variant shape = variant::none;
     encoding text_as = encoding::raw;
-    bool strict = false; // a character without a byte in the encoding is a fault
+    bool strict = false;                   // a character without a byte in the encoding is a fault
+    address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
+    address_mode absolute = address_mode::abs;
     // The value of an instruction, constant, origin or .fill count; the
     // list of .byte, .word and .text; .fill's byte.
     expression value;
     std::vector<data_item> items;
-    std::string_view name;           // of a constant; an include's path, inside the quotes
     std::vector<std::uint8_t> bytes; // of .binary's file
+    std::int64_t fixed_size = -1;    // a data list's, where no format(...) makes it vary
     // Set by each pass:
     std::int64_t address = 0;
     std::int64_t before = 0; // an origin's "*": the address before it
@@ -203,7 +204,7 @@ const directive *find_directive(std::string_view w) {
         lower[i] = lower_case(w[i]);
     for (const directive &d : directives)
         for (const char *spelling : d.spellings)
-            if (std::memcmp(spelling, lower, sizeof lower) == 0)
+            if (spelling[1] == lower[1] && std::memcmp(spelling, lower, sizeof lower) == 0)
                 return &d;
     return nullptr;
 }
@@ -223,8 +224,9 @@ bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w) {
 // A piece that starts with another assembler's directive, where its word
 // stands as one: not a local label before an instruction, a directive or
 // "=", nor alone in the first column.
-bool stands_as_directive(const std::vector<std::string_view> &w, bool first_column) {
-    if (find_directive(w[0]) != nullptr || !names_a_directive(w[0]))
+bool stands_as_directive(const std::vector<std::string_view> &w, const directive *d0,
+                         bool first_column) {
+    if (d0 != nullptr || !names_a_directive(w[0]))
         return false;
     if (w.size() == 1)
         return !first_column;
@@ -322,8 +324,13 @@ const block_spelling block_spellings[] = {
 };
 
 block_word tass_block_word(std::string_view w) {
+    if (w.size() < 3 || w.size() > 10 || w[0] != '.')
+        return block_word::none;
+    const char c = lower_case(w[1]);
+    if (std::strchr("iefrnmbps", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y'))
+        return block_word::none; // .byte, .word, .text and their kin, most often
     for (const block_spelling &b : block_spellings)
-        if (same_word(w, b.word))
+        if (b.word[1] == c && same_word(w, b.word))
             return b.kind;
     return block_word::none;
 }
@@ -490,12 +497,14 @@ class assembler {
 
     bool read_source(std::string_view source, bool in_file, int file);
     bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
-    bool read_one(const piece &pc, int file);
+    bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &s);
-    bool read_piece(const piece &pc, std::size_t index, statement &s);
+    bool read_piece(const piece &pc, std::string_view t, std::size_t index, statement &s);
 
     // Blocks: conditions, loops, macros and scopes, read as the pieces come.
     block_piece classify(const piece &pc) const;
+    block_word classify_words(std::string_view t, const std::vector<std::string_view> &w,
+                              bool first_column, std::size_t &head) const;
     std::size_t block_end(const std::vector<piece> &ps, std::size_t i, std::size_t to,
                           std::vector<std::size_t> *parts) const;
     statement at_piece(const piece &pc, int file) const;
@@ -550,7 +559,8 @@ class assembler {
     bool stepped_any = false;
     int scope = 0, scope_count = 0;             // the stretch of local names the reading is in
     std::deque<std::vector<piece>> piece_lists; // of every text read, which stay put
-    bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s);
+    bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s,
+                        const directive *d);
     bool read_variable(const std::vector<std::string_view> &w, statement &s);
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
@@ -569,7 +579,7 @@ class assembler {
         operands.push_back(std::move(once));
         return operands.back();
     }
-    bool read_format(std::string_view inside, const statement &s, data_item &item);
+    bool read_format(std::string_view inside, statement &s);
     bool read_hex(std::string_view list, statement &s);
     bool read_encoding(std::string_view list, const statement &s);
     // The strings' encodings as the reading stands: 64tass's and ACME's !text.
@@ -585,13 +595,21 @@ class assembler {
     }
     bool emit();
     bool emit_statement(statement &s);
+    bool final_value(const statement &s, const expression &e, ::value &v);
+    bool emit_data(const statement &s);
     bool emit_instruction(statement &s, const ::value &v);
     bool value(const statement &s, const expression &e, ::value &v);
     void define(int id, std::int64_t v, bool known);
     address_mode mode_of(const statement &s, const ::value &v) const;
     std::int64_t size_of(statement &s);
     bool put(std::int64_t at, std::uint8_t byte, const statement &s);
-    bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false);
+    // Whether the value fits width bytes, signed or not; if not, the fault.
+    bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false) {
+        const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
+        const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
+        return (v >= low && v <= high) || too_big(s, v, width, signed_only);
+    }
+    bool too_big(const statement &s, std::int64_t v, int width, bool signed_only);
     std::vector<std::uint8_t> data_bytes;    // of the data list being emitted
     std::vector<std::int64_t> format_values; // of the format(...) being made
 
@@ -661,7 +679,8 @@ value names::of_anonymous(std::string_view signs) {
 bool assembler::read_source(std::string_view source, bool in_file, int file) {
     piece_lists.push_back(split_pieces(source, in_file));
     std::vector<piece> &pieces = piece_lists.back();
-    split_braces(pieces);
+    if (source.find('{') != std::string_view::npos || source.find('}') != std::string_view::npos)
+        split_braces(pieces);
     statements.reserve(statements.size() + pieces.size());
     symbol_ids.reserve(statements.capacity() / 4);
     return read_pieces(pieces, 0, pieces.size(), file);
@@ -670,25 +689,35 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
 bool assembler::read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to,
                             int file) {
     for (std::size_t i = from; i < to;) {
-        const block_piece b = classify(ps[i]);
-        if (b.kind == block_word::none) {
-            if (!read_one(ps[i], file))
+        const std::string_view t = trimmed(ps[i].text);
+        split_words(t, piece_words);
+        std::size_t head = 0;
+        // Most pieces start with a mnemonic or a label and hold no block word.
+        const std::vector<std::string_view> &w = piece_words;
+        const bool may_be_block =
+            !w.empty() && (t.back() == '{' || t.back() == '}' || w[0][0] == '.' || w[0][0] == '+' ||
+                           w[0][0] == '#' || !macros.empty() || (w.size() > 1 && w[1][0] == '.'));
+        const block_word k = may_be_block ? classify_words(t, piece_words, ps[i].first_column, head)
+                                          : block_word::none;
+        if (k == block_word::none) {
+            if (!read_one(ps[i], t, file))
                 return false;
             ++i;
             continue;
         }
         std::size_t next = i + 1;
-        if (!read_block(ps, i, to, file, b, next))
+        if (!read_block(ps, i, to, file, classify(ps[i]), next))
             return false;
         i = next;
     }
     return true;
 }
 
-bool assembler::read_one(const piece &pc, int file) {
+// A piece that is no block, its words split.
+bool assembler::read_one(const piece &pc, std::string_view t, int file) {
     statement s;
     s.file = file;
-    if (!read_piece(pc, statements.size(), s))
+    if (!read_piece(pc, t, statements.size(), s))
         return false;
     instruction_count += s.kind == statement_kind::instruction;
     if (s.anonymous >= 0) {
@@ -742,49 +771,53 @@ bool assembler::read_value(std::string_view source, const statement &s, expressi
     return true;
 }
 
+// What a piece is to the block reader, from its text and words; head is
+// where its directive stands among the words (1 where a name stands first).
+block_word assembler::classify_words(std::string_view t, const std::vector<std::string_view> &w,
+                                     bool first_column, std::size_t &head) const {
+    head = 0;
+    if (t == "}")
+        return block_word::acme_close;
+    if (t.back() == '{')
+        return block_word::acme_open;
+    const std::string_view w0 = w[0], w1 = w.size() > 1 ? w[1] : std::string_view();
+    // Most pieces start with a mnemonic or a label and hold no block word.
+    const char c0 = w0[0];
+    if (c0 != '.' && c0 != '+' && (w1.empty() || w1[0] != '.') && macros.empty())
+        return block_word::none;
+    block_word k = tass_block_word(w0);
+    // ".next" alone in the first column, or a word before an instruction, is
+    // an ACME source's local label.
+    if (k != block_word::none &&
+        ((k == block_word::tass_end_loop && same_word(w0, ".next") && w1.empty() && first_column) ||
+         is_mnemonic(w1)))
+        k = block_word::none;
+    if (k == block_word::none && !w1.empty() && w1[0] == '.' && is_name(w0)) {
+        k = tass_block_word(w1);
+        head = k == block_word::tass_macro || k == block_word::tass_block ? 1 : 0;
+        if (head == 0 || is_mnemonic(w0))
+            k = block_word::none, head = 0;
+    }
+    if (k == block_word::none && !macros.empty()) {
+        const bool marked = w0.size() > 1 && (w0[0] == '+' || w0[0] == '#' ||
+                                              (w0[0] == '.' && find_macro(w0.substr(1))));
+        if (find_macro(marked ? w0.substr(1) : w0) != nullptr)
+            k = w0[0] == '+' ? block_word::acme_call : block_word::tass_call;
+    }
+    if (k == block_word::none && w0.size() > 1 && w0[0] == '+' && is_name(w0.substr(1)))
+        k = block_word::acme_call; // of a macro not defined: its fault is told where it is read
+    return k;
+}
+
 block_piece assembler::classify(const piece &pc) const {
     block_piece b;
     b.text = trimmed(pc.text);
     if (b.text.empty())
         return b;
-    if (b.text == "}") {
-        b.kind = block_word::acme_close;
-        return b;
-    }
-    std::string_view w0, w1;
-    first_words(b.text, w0, w1);
-    if (b.text.back() == '{') {
-        b.kind = block_word::acme_open;
-        split_words(trimmed(b.text.substr(0, b.text.size() - 1)), b.words);
-        return b;
-    }
-    block_word k = w0.size() > 1 && w0[0] == '.' ? tass_block_word(w0) : block_word::none;
-    // ".next" alone in the first column, or a word before an instruction, is
-    // an ACME source's local label.
-    if ((k == block_word::tass_end_loop && same_word(w0, ".next") && w1.empty() &&
-         pc.first_column) ||
-        is_mnemonic(w1))
-        k = block_word::none;
-    if (k == block_word::none && !w1.empty() && w1[0] == '.' && is_name(w0) && !is_mnemonic(w0)) {
-        k = tass_block_word(w1);
-        b.head = k == block_word::tass_macro || k == block_word::tass_block ? 1 : 0;
-        if (b.head == 0)
-            k = block_word::none;
-    }
-    if (k == block_word::none && !macros.empty()) {
-        const std::string_view name = w0.size() > 1 && (w0[0] == '+' || w0[0] == '#' ||
-                                                        (w0[0] == '.' && find_macro(w0.substr(1))))
-                                          ? w0.substr(1)
-                                          : w0;
-        if (find_macro(name) != nullptr)
-            k = w0[0] == '+' ? block_word::acme_call : block_word::tass_call;
-    }
-    if (k == block_word::none && w0.size() > 1 && w0[0] == '+' && is_name(w0.substr(1)))
-        k = block_word::acme_call; // of a macro not defined: its fault is told where it is read
-    if (k == block_word::none)
-        return b;
-    b.kind = k;
     split_words(b.text, b.words);
+    b.kind = classify_words(b.text, b.words, pc.first_column, b.head);
+    if (b.kind == block_word::acme_open)
+        split_words(trimmed(b.text.substr(0, b.text.size() - 1)), b.words);
     return b;
 }
 
@@ -1294,14 +1327,10 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
     return read;
 }
 
-bool assembler::read_piece(const piece &pc, std::size_t index, statement &s) {
-    std::string_view t = pc.text;
-    while (!t.empty() && is_blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && is_blank(t.back()))
-        t.remove_suffix(1);
+// A piece that is no block: t its text without the blanks around it, its
+// words split into piece_words.
+bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t index, statement &s) {
     std::vector<std::string_view> &w = piece_words;
-    split_words(t, w);
     s.line = pc.line;
     s.number = instruction_count + 1;
     if (w.empty())
@@ -1309,20 +1338,21 @@ bool assembler::read_piece(const piece &pc, std::size_t index, statement &s) {
     s.source = t;
     if (t.find('\0') != std::string_view::npos)
         return fail(s, "a NUL byte");
-    if (same_word(w[0], "!set") ||
-        (w.size() > 1 &&
+    if ((w[0][0] == '!' && same_word(w[0], "!set")) ||
+        (w.size() > 1 && (w[1][0] == '.' || w[1][0] == ':') &&
          (same_word(w[1], ".var") || same_word(w[1], ".set") || w[1].compare(0, 2, ":=") == 0)))
         return read_variable(w, s);
     std::size_t first = 0;
     std::string_view label;
     bool anonymous = false;
     const std::string_view w0 = w[0];
+    const directive *const d0 = find_directive(w0);
     mnemonic_id m0 = mnemonic_id::NOP;
     const bool mnemonic = find_mnemonic(w0, m0);
     const std::size_t colon = w0.find(':');
-    if (colon != std::string_view::npos &&
-        (colon + 1 == w0.size() || is_name(w0.substr(0, colon)))) {
-        if (is_name(w0.substr(0, colon)))
+    const bool named = colon != std::string_view::npos && is_name(w0.substr(0, colon));
+    if (colon != std::string_view::npos && (colon + 1 == w0.size() || named)) {
+        if (named)
             label = w0.substr(0, colon);
         s.label_part = colon + 1;
         if (colon + 1 == w0.size())
@@ -1333,9 +1363,9 @@ bool assembler::read_piece(const piece &pc, std::size_t index, statement &s) {
         label = w0;
         anonymous = true;
         first = 1;
-    } else if (stands_as_directive(w, pc.first_column)) {
+    } else if (stands_as_directive(w, d0, pc.first_column)) {
         return fail(s, "an unsupported directive");
-    } else if (w0[0] == '.' && find_directive(w0) == nullptr && is_name(w0)) {
+    } else if (w0[0] == '.' && d0 == nullptr && is_name(w0)) {
         label = w0;
         first = 1;
     } else if ((!mnemonic || names_interrupt(m0, w)) && !is_directive_word(w0) && is_name(w0) &&
@@ -1364,7 +1394,8 @@ bool assembler::read_piece(const piece &pc, std::size_t index, statement &s) {
         s.label_part = w0.size() + 1;
     if (first >= w.size())
         return true;
-    if (!read_statement(w, first, s))
+    const bool same_head = w[first].data() == w0.data() && w[first].size() == w0.size();
+    if (!read_statement(w, first, s, same_head ? d0 : find_directive(w[first])))
         return false;
     if (s.kind == statement_kind::instruction)
         s.code = join(w, first, " ");
@@ -1402,8 +1433,9 @@ bool assembler::read_variable(const std::vector<std::string_view> &w, statement 
     return true;
 }
 
+// d is the directive that the statement's first word is, if it is one.
 bool assembler::read_statement(const std::vector<std::string_view> &w, std::size_t first,
-                               statement &s) {
+                               statement &s, const directive *d) {
     const std::string_view head = w[first];
     if (find_mnemonic(head, s.mnemonic))
         return read_instruction(w, first, s);
@@ -1425,7 +1457,6 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     }
     if (!is_directive_word(head))
         return fail(s, "an unknown mnemonic");
-    const directive *d = find_directive(head);
     if (d == nullptr)
         return fail(s, "an unsupported directive");
     s.kind = d->kind;
@@ -1504,6 +1535,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
     const bool strings =
         ((d.kind == statement_kind::bytes || d.kind == statement_kind::text) && d.width == 1) ||
         d.kind == statement_kind::error_message || d.kind == statement_kind::warning_message;
+    bool has_format = false;
     for (std::string_view item : items) {
         if (item.empty())
             return fail(s, "a value is missing");
@@ -1511,29 +1543,37 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             s.items.push_back({true, unquoted(item), {}});
             continue;
         }
-        s.items.push_back({false, {}, {}});
-        if (strings && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
-            if (!read_format(item.substr(7, item.size() - 8), s, s.items.back()))
+        if (strings && item[0] == 'f' && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
+            if (!read_format(item.substr(7, item.size() - 8), s))
                 return false;
+            has_format = true;
             continue;
         }
+        s.items.push_back({false, {}, {}});
         if (!read_value(item, s, s.items.back().value))
             return false;
     }
     if (d.form == variant::screen_xor && (s.items.size() < 2 || s.items[0].is_string))
         return fail(s, "!scrxor takes a value to XOR with, then its texts");
+    if (s.kind == statement_kind::bytes && !has_format) {
+        s.fixed_size = s.shape == variant::null_end || s.shape == variant::length_first;
+        for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i)
+            s.fixed_size += s.items[i].is_string
+                                ? static_cast<std::int64_t>(s.items[i].string.size())
+                                : s.width;
+    }
     return true;
 }
 
 // 64tass's format("TEXT", VALUES): the text with %d, %x, %X, %s (a flag of
 // "-", "0", "+" or " ", a width) put for the values in turn.
-bool assembler::read_format(std::string_view inside, const statement &s, data_item &item) {
+bool assembler::read_format(std::string_view inside, statement &s) {
     std::vector<std::string_view> parts;
     split_list(inside, parts);
     if (!is_string(parts[0]))
         return fail(s, "format takes a \"TEXT\" first");
+    data_item item{false, parts[0].substr(1, parts[0].size() - 2), {}};
     item.is_format = true;
-    item.string = parts[0].substr(1, parts[0].size() - 2);
     std::size_t wanted = 0;
     for (std::size_t i = 0; i < item.string.size(); ++i) {
         if (item.string[i] != '%')
@@ -1552,9 +1592,11 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_it
     if (parts.size() - 1 != wanted)
         return fail(s, "format's text wants " + decimal(static_cast<std::int64_t>(wanted)) +
                            " values");
+    s.items.push_back(item);
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        item.arguments.emplace_back();
-        if (parts[i].empty() || !read_value(parts[i], s, item.arguments.back()))
+        s.items.push_back({false, {}, {}});
+        s.items.back().is_argument = true;
+        if (parts[i].empty() || !read_value(parts[i], s, s.items.back().value))
             return parts[i].empty() ? fail(s, "a value is missing") : false;
     }
     return true;
@@ -1785,17 +1827,19 @@ std::int64_t assembler::size_of(statement &s) {
             value(s, s.value, v);
         return 1 + operand_size(mode_of(s, v));
     case statement_kind::bytes: {
+        if (s.fixed_size >= 0)
+            return s.fixed_size;
         std::int64_t n = s.shape == variant::null_end || s.shape == variant::length_first;
         for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i) {
             const data_item &item = s.items[i];
             if (item.is_format) {
                 format_values.clear();
-                for (const expression &e : item.arguments) {
-                    value(s, e, v);
+                for (std::size_t k = i + 1; k < s.items.size() && s.items[k].is_argument; ++k) {
+                    value(s, s.items[k].value, v);
                     format_values.push_back(v.number);
                 }
                 n += static_cast<std::int64_t>(formatted(item, format_values).size());
-            } else {
+            } else if (!item.is_argument) {
                 n += item.is_string ? static_cast<std::int64_t>(item.string.size()) : s.width;
             }
         }
@@ -1846,7 +1890,7 @@ bool assembler::size_pass() {
 // A statement's address and size in this pass, its label and constant
 // defined; a name defined twice is a fault of the passes, not of the
 // reading's own pass (0).
-bool assembler::size_step(statement &s, std::int64_t &address) {
+inline bool assembler::size_step(statement &s, std::int64_t &address) {
     {
         if (s.kind == statement_kind::origin) {
             s.before = address;
@@ -1888,11 +1932,9 @@ bool assembler::size_step(statement &s, std::int64_t &address) {
     return true;
 }
 
-bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
+bool assembler::too_big(const statement &s, std::int64_t v, int width, bool signed_only) {
     const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
     const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
-    if (v >= low && v <= high)
-        return true;
     const char *const sizes[] = {"byte", "word", "value of 3 bytes", "value of 4 bytes"};
     char message[96];
     std::snprintf(message, sizeof message, "the value %lld does not fit a %s (%lld to %lld)",
@@ -2030,30 +2072,89 @@ bool assembler::emit() {
     return true;
 }
 
+// A value in the final pass. A missing anonymous label is an error wherever
+// it stands; a run needs every other name too. Where later pieces are left
+// out, a value they may give is not looked at.
+bool assembler::final_value(const statement &s, const expression &e, ::value &v) {
+    undefined.clear();
+    if (!value(s, e, v))
+        return false;
+    // (a "-" label is missing from the pieces before in any case)
+    const bool backward = !undefined.empty() && undefined[0] == '-';
+    if (!v.known && later_left_out && !backward) {
+        unknown_skipped = true;
+        return false;
+    }
+    if (!v.known && !undefined.empty() && all_signs(undefined))
+        return fail(s, "no anonymous label \"" + undefined + "\" " +
+                           (undefined[0] == '-' ? "before" : "after") + " this");
+    if (!v.known && why == purpose::run)
+        return fail(s, "\"" + undefined + "\" is not defined");
+    return true;
+}
+
+// A data list's bytes: its values in their widths and byte order, its
+// strings in their encoding, and what its directive adds.
+bool assembler::emit_data(const statement &s) {
+    ::value v{false, 0};
+    std::vector<std::uint8_t> &bytes = data_bytes;
+    bytes.clear();
+    std::uint8_t xor_with = 0;
+    if (s.shape == variant::screen_xor) {
+        if (!final_value(s, s.items[0].value, v) || (v.known && !fits(s, v.number, 1)))
+            return false;
+        xor_with = static_cast<std::uint8_t>(v.number);
+    }
+    for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i) {
+        const data_item &item = s.items[i];
+        if (item.is_argument)
+            continue;
+        if (item.is_string || item.is_format) {
+            format_values.clear();
+            for (std::size_t k = i + 1; k < s.items.size() && s.items[k].is_argument; ++k) {
+                if (!final_value(s, s.items[k].value, v))
+                    return false;
+                format_values.push_back(v.number);
+            }
+            const text made = item.is_format ? formatted(item, format_values) : text();
+            for (const char c : item.is_format ? std::string_view(made) : item.string) {
+                unsigned char byte = 0;
+                if (!encode_character(s.text_as, s.strict, static_cast<unsigned char>(c), byte))
+                    return fail(s, "the encoding has no byte for " + quoted_character(c));
+                bytes.push_back(byte ^ xor_with);
+            }
+            continue;
+        }
+        if (!final_value(s, item.value, v))
+            return false;
+        if (v.known && !fits(s, v.number, s.width, s.shape == variant::signed_bytes))
+            return false;
+        for (int b = 0; b < s.width; ++b) {
+            const int shift = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
+            bytes.push_back(static_cast<std::uint8_t>(v.number >> shift));
+        }
+    }
+    if (s.shape == variant::null_end)
+        bytes.push_back(0);
+    if (s.shape == variant::shift_last && !bytes.empty())
+        bytes.back() |= 0x80;
+    if (s.shape == variant::length_first) {
+        if (bytes.size() > 255)
+            return fail(s, "a .ptext text is at most 255 bytes");
+        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
+    }
+    std::int64_t at = s.address;
+    for (const std::uint8_t byte : bytes)
+        if (!put(at++, byte, s))
+            return false;
+    return true;
+}
+
 bool assembler::emit_statement(statement &s) {
     {
         std::int64_t at = s.address;
         ::value v{false, 0};
-        // A missing anonymous label is an error wherever it stands; a run
-        // needs every other name too. Where later pieces are left out, a
-        // value they may give is not looked at.
-        auto valued = [&](const expression &e) {
-            undefined.clear();
-            if (!value(s, e, v))
-                return false;
-            // (a "-" label is missing from the pieces before in any case)
-            const bool backward = !undefined.empty() && undefined[0] == '-';
-            if (!v.known && later_left_out && !backward) {
-                unknown_skipped = true;
-                return false;
-            }
-            if (!v.known && !undefined.empty() && all_signs(undefined))
-                return fail(s, "no anonymous label \"" + undefined + "\" " +
-                                   (undefined[0] == '-' ? "before" : "after") + " this");
-            if (!v.known && why == purpose::run)
-                return fail(s, "\"" + undefined + "\" is not defined");
-            return true;
-        };
+        auto valued = [&](const expression &e) { return final_value(s, e, v); };
         switch (s.kind) {
         case statement_kind::instruction:
             if ((s.has_operand && !valued(s.value)) || !emit_instruction(s, v))
@@ -2071,58 +2172,10 @@ bool assembler::emit_statement(statement &s) {
             if (!valued(s.value))
                 return false;
             break;
-        case statement_kind::bytes: {
-            std::vector<std::uint8_t> &bytes = data_bytes;
-            bytes.clear();
-            std::uint8_t xor_with = 0;
-            if (s.shape == variant::screen_xor) {
-                if (!valued(s.items[0].value) || (v.known && !fits(s, v.number, 1)))
-                    return false;
-                xor_with = static_cast<std::uint8_t>(v.number);
-            }
-            for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i) {
-                const data_item &item = s.items[i];
-                if (item.is_string || item.is_format) {
-                    format_values.clear();
-                    for (const expression &e : item.arguments) {
-                        if (!valued(e))
-                            return false;
-                        format_values.push_back(v.number);
-                    }
-                    const text t =
-                        item.is_format ? formatted(item, format_values) : text(item.string);
-                    for (const char c : t) {
-                        unsigned char byte = 0;
-                        if (!encode_character(s.text_as, s.strict, static_cast<unsigned char>(c),
-                                              byte))
-                            return fail(s, "the encoding has no byte for " + quoted_character(c));
-                        bytes.push_back(byte ^ xor_with);
-                    }
-                    continue;
-                }
-                if (!valued(item.value))
-                    return false;
-                if (v.known && !fits(s, v.number, s.width, s.shape == variant::signed_bytes))
-                    return false;
-                for (int b = 0; b < s.width; ++b) {
-                    const int shift = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
-                    bytes.push_back(static_cast<std::uint8_t>(v.number >> shift));
-                }
-            }
-            if (s.shape == variant::null_end)
-                bytes.push_back(0);
-            if (s.shape == variant::shift_last && !bytes.empty())
-                bytes.back() |= 0x80;
-            if (s.shape == variant::length_first) {
-                if (bytes.size() > 255)
-                    return fail(s, "a .ptext text is at most 255 bytes");
-                bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
-            }
-            for (const std::uint8_t byte : bytes)
-                if (!put(at++, byte, s))
-                    return false;
+        case statement_kind::bytes:
+            if (!emit_data(s))
+                return false;
             break;
-        }
         case statement_kind::hex:
             for (const std::uint8_t byte : s.bytes)
                 if (!put(at++, byte, s))

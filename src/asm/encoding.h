@@ -2,7 +2,7 @@
 // becomes.
 #pragma once
 
-enum class encoding {
+enum class encoding : unsigned char {
     raw,           // as typed: ACME's !raw and !text, 64tass's "none"
     petscii,       // ACME's !pet, 64tass's "none" with --ascii
     screen,        // ACME's !scr, 64tass's "screen" with --ascii

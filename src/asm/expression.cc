@@ -89,10 +89,12 @@ struct reader {
     // The level of the binary operator that stands here, -1 where none
     // does, with its code and length.
     int operator_here(char &op, std::size_t &length) const {
-        const std::string_view rest = src.substr(std::min(at, src.size()));
+        const char c = peek();
+        if (c == '\0' || std::strchr("|&^=!<>+-*/%", c) == nullptr)
+            return -1;
         for (const binary_operator &b : binary_operators) {
-            const std::size_t n = std::strlen(b.spelling);
-            if (rest.compare(0, n, b.spelling) == 0) {
+            const std::size_t n = b.spelling[1] == '\0' ? 1 : 2;
+            if (b.spelling[0] == c && (n == 1 || peek(1) == b.spelling[1])) {
                 op = b.code;
                 length = n;
                 return b.level;
