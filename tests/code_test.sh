@@ -247,6 +247,15 @@ jmp x\nx nopp|instruction 2: "x nopp": an unknown mnemonic
 CASES
 refuses 'instruction 1: "bne -": no anonymous label "-" before this' --run --code $'bne -\nnopp'
 
+# ca65's ":" labels, found by ":-" and ":+"; "irq" alone in the first column
+# of a file is a label, indented it is the trace's interrupt.
+shows "total: 25 cycles, 0 lost to the VIC; the next instruction starts in line 0, cycle 26" \
+    --run --total --code $'ldx #3\n:\ndex\nbne :-\nbeq :+\nnop\n:\nrts'
+refuses 'instruction 1: "bne :+": no anonymous label ":+" after this' --run --code 'bne :+'
+printf 'irq\n lda #1\n jmp irq\n irq\n' >"$scratch/irq.s"
+run --code-file "$scratch/irq.s"
+check_equal "irq labels and interrupts" "$(awk 'NR > 1 && !/^total/ { print $NF }' "$scratch/out" |
+    tr '\n' ' ')" "RR RRR RRWWWRR "
 # A byte-order mark opens a file, and only a file.
 printf '\xef\xbb\xbf  lda #1\n  nop\n' >"$scratch/bom.s"
 shows "   0      3     4       2     0  nop     RR" --code-file "$scratch/bom.s"

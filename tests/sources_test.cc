@@ -159,3 +159,11 @@ TEST(Sources, KeepTheLabelsOfScopes) {
         {tass, "* = $1000\nblk .block\nx nop\n jmp x\n.bend\n jmp blk.x\nx rts\n"},
     });
 }
+
+TEST(Sources, ForceSizesAndMarkLabelsAsTheAssemblersDo) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n-: dex\n bne -\n beq +\n nop\n+: rts\n lda+2 $12\n lda+1 $12\n"
+               " sta+2 zp,x\nzp = $fb\n"                                     },
+        {tass, "* = $1000\n lda @w $12\n lda @b $12\n ldx @w $fb,y\n lda @w zp\nzp = $fb\n"},
+    });
+}

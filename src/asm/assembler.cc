@@ -86,6 +86,7 @@ struct statement {
     operand_form form = operand_form::none;
     bool has_operand = false; // its value is looked at
     bool taken = false, cross = false;
+    std::uint8_t forced = 0; // its operand's size: 1 zero page, 2 absolute
     // A data list: its values' bytes, how its strings are encoded, and what
     // sets its directive apart (a message: whether its first item is its
     // condition).
@@ -216,9 +217,11 @@ bool is_mnemonic(std::string_view w) {
 
 // "irq" and "nmi" (m) before an instruction or directive: a label of that
 // name, as the trace's interrupt entries take no operand.
-bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w) {
-    return w.size() > 1 && (m == mnemonic_id::IRQ || m == mnemonic_id::NMI) &&
-           (is_mnemonic(w[1]) || is_directive_word(w[1]));
+// Alone in the first column of a file, they are a label too.
+bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w, bool first_column) {
+    if (m != mnemonic_id::IRQ && m != mnemonic_id::NMI)
+        return false;
+    return w.size() == 1 ? first_column : is_mnemonic(w[1]) || is_directive_word(w[1]);
 }
 
 // A piece that starts with another assembler's directive, where its word
@@ -638,11 +641,13 @@ struct names final : valuer {
 };
 
 value names::of_anonymous(std::string_view signs) {
-    const char sign = signs[0];
-    const std::size_t k = signs.size();
+    // ca65's ":-" and ":+" find its ":" labels.
+    const bool unnamed = signs[0] == ':';
+    const char sign = signs[0], direction = signs[unnamed];
+    const std::size_t k = signs.size() - unnamed;
     // ACME's way where the source has such labels of more signs than one:
     // the nearest of exactly k signs; else 64tass's, the k-th of any.
-    const bool exact = sign == '-' ? a.long_minus : a.long_plus;
+    const bool exact = !unnamed && (sign == '-' ? a.long_minus : a.long_plus);
     const std::vector<anonymous_label> &all = a.anonymous_labels;
     // The labels up to this piece come before it, a "-" defined here among
     // them; the labels after it, from the next piece on.
@@ -656,7 +661,7 @@ value names::of_anonymous(std::string_view signs) {
             found = &l;
         return found != nullptr;
     };
-    if (sign == '-') {
+    if (direction == '-') {
         for (auto l = after; l != all.begin() && !consider(*(l - 1)); --l) {
         }
     } else {
@@ -1352,8 +1357,13 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
     const std::size_t colon = w0.find(':');
     const bool named = colon != std::string_view::npos && is_name(w0.substr(0, colon));
     if (colon != std::string_view::npos && (colon + 1 == w0.size() || named)) {
+        const std::string_view before = w0.substr(0, colon);
         if (named)
-            label = w0.substr(0, colon);
+            label = before;
+        // "-:" and "+:"; ca65's ":" alone, found by ":-" and ":+".
+        anonymous = !named && (before.empty() ? colon + 1 == w0.size() : all_signs(before));
+        if (anonymous)
+            label = before.empty() ? w0.substr(0, 1) : before;
         s.label_part = colon + 1;
         if (colon + 1 == w0.size())
             first = 1;
@@ -1368,8 +1378,8 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
     } else if (w0[0] == '.' && d0 == nullptr && is_name(w0)) {
         label = w0;
         first = 1;
-    } else if ((!mnemonic || names_interrupt(m0, w)) && !is_directive_word(w0) && is_name(w0) &&
-               w0.find('=') == std::string_view::npos) {
+    } else if ((!mnemonic || names_interrupt(m0, w, pc.first_column)) && !is_directive_word(w0) &&
+               is_name(w0) && w0.find('=') == std::string_view::npos) {
         const bool assignment = w.size() > 1 && w[1][0] == '=';
         if (!assignment) {
             if (w.size() == 1 ? !pc.first_column : !(is_mnemonic(w[1]) || is_directive_word(w[1])))
@@ -1439,6 +1449,13 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     const std::string_view head = w[first];
     if (find_mnemonic(head, s.mnemonic))
         return read_instruction(w, first, s);
+    // ACME's "+1" and "+2" after a mnemonic force its operand's size.
+    if (head.size() > 2 && head[head.size() - 2] == '+' &&
+        (head.back() == '1' || head.back() == '2') &&
+        find_mnemonic(head.substr(0, head.size() - 2), s.mnemonic)) {
+        s.forced = head.back() == '2' ? 2 : 1;
+        return read_instruction(w, first, s);
+    }
     const bool assigns =
         std::any_of(w.begin() + static_cast<long>(first), w.end(),
                     [](std::string_view word) { return word.find('=') != word.npos; });
@@ -1673,7 +1690,18 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
         else
             return fail(s, "an operand is missing");
     } else {
-        if (!read_operand(joined(w, first + 1, end), s))
+        // The operand's size forced: 64tass's "@b" and "@w" before it, ca65's
+        // "z:" and "a:" at its start.
+        std::size_t from = first + 1;
+        if (end > from + 1 && (same_word(w[from], "@b") || same_word(w[from], "@w")))
+            s.forced = lower_case(w[from++][1]) == 'w' ? 2 : 1;
+        std::string_view op = joined(w, from, end);
+        if (op.size() > 2 && op[1] == ':' &&
+            (lower_case(op[0]) == 'a' || lower_case(op[0]) == 'z')) {
+            s.forced = lower_case(op[0]) == 'a' ? 2 : 1;
+            op.remove_prefix(2);
+        }
+        if (!read_operand(op, s))
             return false;
     }
     const bool indexed_read =
@@ -1767,10 +1795,10 @@ bool assembler::read_operand(std::string_view op, statement &s) {
         return fail(s, "an operand is V, V,X or V,Y, and V holds no \",\"");
     if (!read_value(v, s, s.value))
         return false;
-    const bool zero_page = has_mode(s.mnemonic, s.mode);
-    const bool absolute = has_mode(s.mnemonic, s.absolute);
-    if (s.value.lone_number) { // decided by its form
-        if (!(s.value.zero_page_form && zero_page)) {
+    const bool zero_page = has_mode(s.mnemonic, s.mode) && s.forced != 2;
+    const bool absolute = has_mode(s.mnemonic, s.absolute) && (s.forced != 1 || !zero_page);
+    if (s.value.lone_number || s.forced != 0) { // decided by its form, or forced
+        if (!((s.value.zero_page_form || s.forced == 1) && zero_page)) {
             if (!absolute)
                 return fail(s, lacks_mode(info, s.absolute));
             s.mode = s.absolute;
@@ -1813,7 +1841,8 @@ void assembler::define(int id, std::int64_t v, bool known) {
 address_mode assembler::mode_of(const statement &s, const ::value &v) const {
     if (s.form != operand_form::direct)
         return s.mode;
-    const bool page_zero = v.known && v.number >= 0 && v.number <= 255;
+    const bool page_zero =
+        s.forced == 0 ? v.known && v.number >= 0 && v.number <= 255 : s.forced == 1;
     return page_zero && has_mode(s.mnemonic, s.mode) ? s.mode : s.absolute;
 }
 
@@ -2080,14 +2109,15 @@ bool assembler::final_value(const statement &s, const expression &e, ::value &v)
     if (!value(s, e, v))
         return false;
     // (a "-" label is missing from the pieces before in any case)
-    const bool backward = !undefined.empty() && undefined[0] == '-';
+    const bool unnamed = !undefined.empty() && undefined[0] == ':';
+    const bool backward = !undefined.empty() && undefined[unnamed] == '-';
     if (!v.known && later_left_out && !backward) {
         unknown_skipped = true;
         return false;
     }
-    if (!v.known && !undefined.empty() && all_signs(undefined))
+    if (!v.known && !undefined.empty() && (all_signs(undefined) || unnamed))
         return fail(s, "no anonymous label \"" + undefined + "\" " +
-                           (undefined[0] == '-' ? "before" : "after") + " this");
+                           (backward ? "before" : "after") + " this");
     if (!v.known && why == purpose::run)
         return fail(s, "\"" + undefined + "\" is not defined");
     return true;

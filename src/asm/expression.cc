@@ -176,6 +176,14 @@ struct reader {
 
     bool primary() {
         const char c = peek();
+        if (c == ':' && (peek(1) == '-' || peek(1) == '+')) { // ca65's ":-", ":+", ":--"
+            std::size_t n = 2;
+            while (peek(n) == peek(1))
+                ++n;
+            pool.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
+            at += n;
+            return true;
+        }
         if (c == '*') { // where a term stands, "*" is the address here
             ++at;
             pool.push_back({term_kind::here, 0, 0, {}});

@@ -12,7 +12,7 @@ enum class term_kind {
     number,    // value
     name,      // text, and value for whoever values it
     here,      // "*", the address of the piece's first byte
-    anonymous, // text: one or more "-", or one or more "+"
+    anonymous, // text: one or more "-" or "+"; ca65's ":" and one or more "-" or "+"
     unary,     // op: '-' negation, '<' low byte, '>' high byte, '~' and '!' not
     binary,    // op: o (||) a (&&) | ^ & e (==) n (!=) < > L (<=) G (>=) l (<<) r (>>) + - * / %
 };
