@@ -163,7 +163,7 @@ sta $1234,x cross|"cross" is only for
 bne x cross|"cross" is only for
 lda $1234 cross taken cross|a flag is given twice
 lda #$g1|a bad number
-lda #1.5|an operator is missing before ".5"
+lda #1.|an operator is missing before "."
 jmp +1|there is no unary plus
 lda #$1234|the value 4660 does not fit a byte (-128 to 255)
 lda #-129|the value -129 does not fit a byte

@@ -94,6 +94,7 @@ struct statement {
     variant shape = variant::none;
     encoding text_as = encoding::raw;
     bool strict = false;                   // a character without a byte in the encoding is a fault
+    bool rounds_down = false;              // a real value becomes whole as 64tass has it, not ACME
     address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
     address_mode absolute = address_mode::abs;
     // The value of an instruction, constant, origin or .fill count; the
@@ -427,7 +428,7 @@ class assembler {
         return operands.back();
     }
     term_pool terms;                           // of every expression
-    std::vector<::value> stack;                // on which an expression is valued
+    std::vector<operand> stack;                // on which an expression is valued
     std::vector<std::string_view> piece_words; // of the piece being read
     std::vector<std::string_view> list_items;  // of its list
     std::vector<anonymous_label> anonymous_labels;
@@ -637,6 +638,9 @@ struct names final : valuer {
     value of_anonymous(std::string_view signs) override;
     std::int64_t here() override {
         return s.kind == statement_kind::origin ? s.before : s.address;
+    }
+    bool rounds_down() const override {
+        return s.rounds_down;
     }
 };
 
@@ -1497,6 +1501,7 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
                     : head[0] == '.'                ? tass_text
                                                     : d->text_as;
         s.strict = head[0] == '.' && settings.ascii;
+        s.rounds_down = head[0] == '.';
         if (s.kind == statement_kind::text)
             s.kind = statement_kind::bytes;
         return read_data(list, *d, s);

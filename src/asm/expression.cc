@@ -1,8 +1,12 @@
 #include "asm/expression.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "asm/source.h"
 
 // ASCII letters alone, whatever the locale.
 static bool is_letter(char c) {
@@ -36,7 +40,7 @@ bool is_local_name(std::string_view name) {
 namespace {
 
 // The binary operators as written, with their code in a term and their
-// level, loosest first; where one spelling starts another, the longer
+// level (0 the loosest); where one spelling starts another, the longer
 // comes first. As in C, a comparison gives 1 or 0 and binds tighter than
 // "&", "^" and "|"; "=" and "<>" are ACME's spellings of "==" and "!=".
 struct binary_operator {
@@ -45,27 +49,35 @@ struct binary_operator {
     int level;
 };
 const binary_operator binary_operators[] = {
-    {"||", 'o', 0},
-    {"&&", 'a', 1},
-    {"|",  '|', 2},
-    {"^",  '^', 3},
-    {"&",  '&', 4},
-    {"==", 'e', 5},
-    {"!=", 'n', 5},
-    {"<>", 'n', 5},
-    {"=",  'e', 5},
-    {"<=", 'L', 6},
-    {">=", 'G', 6},
-    {"<<", 'l', 7},
-    {">>", 'r', 7},
-    {"<",  '<', 6},
-    {">",  '>', 6},
-    {"+",  '+', 8},
-    {"-",  '-', 8},
-    {"*",  '*', 9},
-    {"/",  '/', 9},
-    {"%",  '%', 9},
+    {"+", '+', 8},  {"-", '-', 8},  {"*", '*', 9},  {"/", '/', 9},  {"%", '%', 9},
+    {"<<", 'l', 7}, {">>", 'r', 7}, {"<=", 'L', 6}, {">=", 'G', 6}, {"<>", 'n', 5},
+    {"<", '<', 6},  {">", '>', 6},  {"||", 'o', 0}, {"|", '|', 2},  {"&&", 'a', 1},
+    {"&", '&', 4},  {"^", '^', 3},  {"==", 'e', 5}, {"!=", 'n', 5}, {"=", 'e', 5},
 };
+
+// The functions of a value, as ACME and 64tass spell them.
+const char *const functions[] = {"sin",  "cos",    "tan",  "arcsin", "asin",  "arccos",
+                                 "acos", "arctan", "atan", "int",    "float", "floor",
+                                 "ceil", "round",  "abs",  "sqrt"};
+
+int function_of(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(functions); ++i)
+        if (same_word(name, functions[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+term real_term(double x) {
+    term t{term_kind::real, 0, 0, {}};
+    std::memcpy(&t.value, &x, sizeof x);
+    return t;
+}
+
+double real_of(const term &t) {
+    double x;
+    std::memcpy(&x, &t.value, sizeof x);
+    return x;
+}
 
 struct reader {
     std::string_view src; // the expression
@@ -170,6 +182,13 @@ struct reader {
         }
         if (digits == 0 || (base == 10 && n > 0xffffffff))
             return fail(bad_number);
+        if (base == 10 && peek() == '.' && peek(1) >= '0' && peek(1) <= '9') {
+            double x = static_cast<double>(n), unit = 1;
+            for (++at; peek() >= '0' && peek() <= '9'; ++at)
+                x += (peek() - '0') * (unit /= 10);
+            pool.push_back(real_term(x));
+            return true;
+        }
         pool.push_back({term_kind::number, 0, n, {}});
         return true;
     }
@@ -221,6 +240,21 @@ struct reader {
         }
         if (is_name(src.substr(at, 2)) || (starts_name(c) && c != '.' && c != '@')) {
             std::size_t n = 1;
+            while (continues_name(peek(n)))
+                ++n;
+            const int f = peek(n) == '(' ? function_of(src.substr(at, n)) : -1;
+            if (f >= 0) { // a function of the value in its parentheses
+                at += n;
+                if (!primary())
+                    return false;
+                pool.push_back({term_kind::function, static_cast<char>(f), 0, {}});
+                return true;
+            }
+            if (n == 2 && peek(n) != '.' && same_word(src.substr(at, n), "pi")) {
+                at += n;
+                pool.push_back(real_term(3.14159265358979323846));
+                return true;
+            }
             // A scope's label from outside it: NAME.LABEL.
             while (continues_name(peek(n)) ||
                    (peek(n) == '.' && (is_letter(peek(n + 1)) || peek(n + 1) == '_')))
@@ -325,9 +359,97 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
     }
 }
 
+// A real value made whole as the valuer says, within the range of a number.
+std::int64_t whole(double x, bool down) {
+    if (!(x > -9e18 && x < 9e18))
+        return 0;
+    return static_cast<std::int64_t>(down ? std::floor(x) : std::trunc(x));
+}
+
+operand whole_value(bool known, std::int64_t n) {
+    return {known, false, n, 0};
+}
+
+operand real_value(bool known, double x, bool down) {
+    return {known, true, whole(x, down), x};
+}
+
+double as_real(const operand &a) {
+    return a.is_real ? a.real : static_cast<double>(a.number);
+}
+
+operand function_value(int f, const operand &a, bool down) {
+    const double x = as_real(a);
+    switch (f) {
+    case 0:
+        return real_value(a.known, std::sin(x), down);
+    case 1:
+        return real_value(a.known, std::cos(x), down);
+    case 2:
+        return real_value(a.known, std::tan(x), down);
+    case 3:
+    case 4:
+        return real_value(a.known, std::asin(x), down);
+    case 5:
+    case 6:
+        return real_value(a.known, std::acos(x), down);
+    case 7:
+    case 8:
+        return real_value(a.known, std::atan(x), down);
+    case 9: // int: the whole part, toward zero
+        return whole_value(a.known, whole(x, false));
+    case 10:
+        return real_value(a.known, x, down);
+    case 11:
+        return whole_value(a.known, whole(std::floor(x), down));
+    case 12:
+        return whole_value(a.known, whole(std::ceil(x), down));
+    case 13:
+        return whole_value(a.known, whole(std::round(x), down));
+    case 14:
+        return a.is_real ? real_value(a.known, std::fabs(x), down)
+                         : whole_value(a.known, a.number < 0
+                                                    ? wrap(0 - static_cast<std::uint64_t>(a.number))
+                                                    : a.number);
+    default:
+        return real_value(a.known, std::sqrt(x), down);
+    }
+}
+
+// A binary operator on values one of which is real: arithmetic and
+// comparisons on the reals, the rest on their whole parts.
+operand real_binary(char op, const operand &a, const operand &b, bool down) {
+    const bool known = a.known && b.known;
+    const double x = as_real(a), y = as_real(b);
+    switch (op) {
+    case '+':
+        return real_value(known, x + y, down);
+    case '-':
+        return real_value(known, x - y, down);
+    case '*':
+        return real_value(known, x * y, down);
+    case '/':
+        return real_value(known, y == 0 ? 0 : x / y, down);
+    case 'e':
+        return whole_value(known, x == y);
+    case 'n':
+        return whole_value(known, x != y);
+    case '<':
+        return whole_value(known, x < y);
+    case '>':
+        return whole_value(known, x > y);
+    case 'L':
+        return whole_value(known, x <= y);
+    case 'G':
+        return whole_value(known, x >= y);
+    default:
+        return whole_value(known, known ? apply(op, whole(x, down), whole(y, down)) : 0);
+    }
+}
+
 } // namespace
 
-bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<value> &stack,
+bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<operand> &stack,
               value &result, text &reason) {
     if (e.count == 1 && pool[e.first].kind == term_kind::number) { // most are
         result = {true, pool[e.first].value};
@@ -338,19 +460,34 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
         const term &t = pool[i];
         switch (t.kind) {
         case term_kind::number:
-            stack.push_back({true, t.value});
+            stack.push_back(whole_value(true, t.value));
             break;
-        case term_kind::name:
-            stack.push_back(v.of_name(t));
+        case term_kind::name: {
+            const value named = v.of_name(t);
+            stack.push_back(whole_value(named.known, named.number));
             break;
+        }
         case term_kind::here:
-            stack.push_back({true, v.here()});
+            stack.push_back(whole_value(true, v.here()));
             break;
-        case term_kind::anonymous:
-            stack.push_back(v.of_anonymous(t.text));
+        case term_kind::real:
+            stack.push_back(real_value(true, real_of(t), v.rounds_down()));
             break;
+        case term_kind::function:
+            stack.back() = function_value(t.op, stack.back(), v.rounds_down());
+            break;
+        case term_kind::anonymous: {
+            const value label = v.of_anonymous(t.text);
+            stack.push_back(whole_value(label.known, label.number));
+            break;
+        }
         case term_kind::unary: {
-            value &a = stack.back();
+            operand &a = stack.back();
+            if (a.is_real && t.op == '-') {
+                a = real_value(a.known, -a.real, v.rounds_down());
+                break;
+            }
+            a.is_real = false;
             a.number = t.op == '-'   ? wrap(0 - static_cast<std::uint64_t>(a.number))
                        : t.op == '<' ? a.number & 0xff
                        : t.op == '>' ? (a.number >> 8) & 0xff
@@ -359,18 +496,22 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
             break;
         }
         case term_kind::binary: {
-            const value b = stack.back();
+            const operand b = stack.back();
             stack.pop_back();
-            value &a = stack.back();
-            if ((t.op == '/' || t.op == '%') && b.known && b.number == 0) {
+            operand &a = stack.back();
+            if ((t.op == '/' || t.op == '%') && b.known && as_real(b) == 0) {
                 reason = "a division by zero";
                 return false;
             }
-            a = {a.known && b.known, a.known && b.known ? apply(t.op, a.number, b.number) : 0};
+            if (a.is_real || b.is_real)
+                a = real_binary(t.op, a, b, v.rounds_down());
+            else
+                a = whole_value(a.known && b.known,
+                                a.known && b.known ? apply(t.op, a.number, b.number) : 0);
             break;
         }
         }
     }
-    result = stack.back();
+    result = {stack.back().known, stack.back().number};
     return true;
 }

@@ -13,6 +13,8 @@ enum class term_kind {
     name,      // text, and value for whoever values it
     here,      // "*", the address of the piece's first byte
     anonymous, // text: one or more "-" or "+"; ca65's ":" and one or more "-" or "+"
+    real,      // value: the bits of a double, a number with a fraction ("1.5", pi)
+    function,  // op: the function of the value before it, as functions lists them
     unary,     // op: '-' negation, '<' low byte, '>' high byte, '~' and '!' not
     binary,    // op: o (||) a (&&) | ^ & e (==) n (!=) < > L (<=) G (>=) l (<<) r (>>) + - * / %
 };
@@ -48,12 +50,25 @@ struct value {
     std::int64_t number;
 };
 
+// An entry of the stack an expression is valued on: a value, which may have
+// a fraction while the expression is worked out.
+struct operand {
+    bool known;
+    bool is_real;
+    std::int64_t number; // a real value's whole part, as the source's assembler takes it
+    double real;
+};
+
 // What an expression's terms stand for, asked of whoever values it.
 struct valuer {
     // A name's term: its text, and in value the number its valuer gave it.
     virtual value of_name(const term &name) = 0;
     virtual value of_anonymous(std::string_view signs) = 0;
     virtual std::int64_t here() = 0;
+    // How a real value becomes whole: 64tass rounds down, ACME toward zero.
+    virtual bool rounds_down() const {
+        return false;
+    }
 
   protected:
     ~valuer() = default;
@@ -61,7 +76,7 @@ struct valuer {
 
 // The expression's value, worked out on the stack given. False with the
 // reason for a division by zero.
-bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<value> &stack,
+bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<operand> &stack,
               value &result, text &reason);
 
 // Whether a name may start with the character, and continue with it: a
