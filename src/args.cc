@@ -29,6 +29,8 @@ enum class option_kind {
     start_line,
     vic_registers,
     until_point,
+    ascii_flag,
+    define,
     help,
     version
 };
@@ -66,6 +68,8 @@ const option options[] = {
     {"--line",      option_kind::start_line,    true },
     {"--vic",       option_kind::vic_registers, true },
     {"--until",     option_kind::until_point,   true },
+    {"--ascii",     option_kind::ascii_flag,    false},
+    {"--define",    option_kind::define,        true },
     {"--help",      option_kind::help,          false},
     {"--version",   option_kind::version,       false},
 };
@@ -99,6 +103,8 @@ const char *broken_combination(unsigned given) {
         return "--table holds every setting; it takes no -b or -s";
     if (has(at | sweep | total) && !has(code))
         return "--at, --sweep and --total need --code, --code-file or --prg";
+    if (has(bit(K::ascii_flag) | bit(K::define)) && !has(bit(K::code_text) | bit(K::code_file)))
+        return "--ascii and --define need --code or --code-file";
     if (has(at) && has(sweep))
         return "--sweep runs from every start; it takes no --at";
     if (has(code) && has(table | blocked))
@@ -459,6 +465,12 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::until_point:
             read.run.until = value;
+            break;
+        case option_kind::ascii_flag:
+            read.code.ascii = true;
+            break;
+        case option_kind::define:
+            read.code.defines.push_back(value);
             break;
         case option_kind::help:
             read.mode = run_mode::help;

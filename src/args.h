@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "cpu/run.h"
@@ -16,7 +17,9 @@ struct code_request {
     bool from_file;
     const char *at; // --at's argument, not yet read as a cycle; null without --at
     bool sweep;
-    bool total; // only the listing's last line
+    bool total;                        // only the listing's last line
+    bool ascii;                        // --ascii: 64tass's tables of text typed in ASCII
+    std::vector<const char *> defines; // --define's NAME=VALUE, in order
 };
 
 // A run of the code, with --run or --prg. The values are the arguments as

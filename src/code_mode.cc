@@ -61,11 +61,21 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     } else if (source.compare(0, 3, "\xef\xbb\xbf") == 0) {
         source.erase(0, 3); // the byte-order mark some editors put first in a file
     }
+    source_settings how;
+    how.ascii = c.code.ascii;
+    for (const char *typed : c.code.defines) {
+        how.defines.emplace_back();
+        text reason;
+        if (!read_define(typed, how.defines.back().first, how.defines.back().second, reason)) {
+            bad_option("--define", typed, reason.c_str());
+            return false;
+        }
+    }
     code_error e;
     std::vector<code_error> warnings;
     const bool read =
-        assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(),
-                 source_settings{}, why, code.p, e, warnings);
+        assemble(source, c.code.from_file, c.code.from_file ? text(c.code.source) : text(), how,
+                 why, code.p, e, warnings);
     for (const code_error &w : warnings)
         tell_code(w);
     if (!read) {

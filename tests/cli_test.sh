@@ -150,6 +150,8 @@ expect 255 usage.out -s 1 extra
 usage_says 'unknown option "-x"' -b -x -y
 usage_says '--sprites needs a value' -b --sprites
 usage_says '--at, --sweep and --total need --code, --code-file or --prg' --at 5
+usage_says '--ascii and --define need --code or --code-file' --define X=1
+usage_says '--ascii and --define need --code or --code-file' --prg x.prg --ascii
 usage_says "a code runs on a chart's line; it takes no --table or --blocked" --code nop --blocked
 usage_says '--model "NTSC": no such model; the models are 6569, 8565, pal, 6567r8, 8562, ntsc, 6567r56a and ntsc-old, in lower case' --model NTSC
 usage_says 'unknown option "\x1b[31m\\"' $'\e[31m\\'
@@ -256,7 +258,7 @@ check "--help exits 0 with the help on stdout alone" eval \
     '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
 for option in -b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep \
     --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic \
-    --until --help --version; do
+    --until --ascii --define --help --version; do
     check "--help names $option" grep -q -- "$option\b" "$scratch/out"
 done
 help=$(cat "$scratch/out")

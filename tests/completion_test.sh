@@ -18,11 +18,11 @@ offers() {
     check_equal "'$1' offers" "${COMPREPLY[*]}" "$2"
 }
 
-all="-b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic --until --help --version"
+all="-b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic --until --ascii --define --help --version"
 check_equal "the completion for busgraf" "$(complete -p busgraf)" "complete -F _busgraf busgraf"
 offers "busgraf " "$all"
 offers "busgraf -" "$all"
-offers "busgraf --" "--badline --sprites --blocked --model --table --code --code-file --at --sweep --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic --until --help --version"
+offers "busgraf --" "--badline --sprites --blocked --model --table --code --code-file --at --sweep --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic --until --ascii --define --help --version"
 offers "busgraf --b" "--badline --blocked --bus"
 offers "busgraf --t" "--table --total"
 offers "busgraf -s --t" ""
@@ -58,5 +58,6 @@ offers "busgraf --run --steps 5 --s" "--sprites --sweep --steps"
 offers "busgraf --run --frame --line " ""
 offers "busgraf --run --frame --vic " ""
 offers "busgraf --run --until " ""
+offers "busgraf --code nop --define " ""
 offers "busgraf --run --frame --line 5 --f" "--frame"
 finish completion

@@ -1,6 +1,7 @@
 // Sources in the forms that published C64 sources use, read by busgraf and
 // by the real assembler of their spelling: the same bytes at the same
 // addresses.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,13 +32,35 @@ const std::string tabled = " !#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRST
 
 // What busgraf makes of the folder's in.s, as a program file: its load
 // address, then its bytes from the first loaded to the last.
-std::string busgraf_prg(const scratch_folder &folder, bool ascii, std::string &fault) {
+// The options of the real assembler's command that busgraf has too: -a
+// (--ascii) and -D NAME=VALUE (--define).
+source_settings settings_of(const std::string &command) {
+    source_settings how;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < command.size();) {
+        const std::size_t end = std::min(command.find(' ', at), command.size());
+        words.push_back(command.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        how.ascii = how.ascii || words[i] == "-a";
+        if (words[i].compare(0, 2, "-D") != 0)
+            continue;
+        const std::string typed = words[i].size() > 2 ? words[i].substr(2) : words[++i];
+        text name, reason;
+        std::int64_t value = 0;
+        EXPECT_TRUE(read_define(typed, name, value, reason)) << typed;
+        how.defines.push_back({name, value});
+    }
+    return how;
+}
+
+std::string busgraf_prg(const scratch_folder &folder, const source_settings &how,
+                        std::string &fault) {
     const std::string path = folder.path + "/in.s";
     program p;
     code_error e;
     std::vector<code_error> warnings;
-    source_settings how;
-    how.ascii = ascii;
     if (!assemble(file_text(path), true, text(path.c_str()), how, purpose::run, p, e, warnings)) {
         fault = "instruction " + std::to_string(e.instruction) + ", " + e.file.c_str() + " line " +
                 std::to_string(e.line) + ": " + e.typed.c_str() + ": " + e.reason.c_str();
@@ -68,8 +91,7 @@ void reads_as_its_assembler(const std::vector<source_case> &cases) {
         const assembled_files real = run_in(folder, c.tool);
         std::string fault;
         EXPECT_TRUE(real.ran) << c.tool << " fails on\n" << c.source;
-        const bool ascii = std::string(c.tool).find(" -a ") != std::string::npos;
-        EXPECT_EQ(busgraf_prg(folder, ascii, fault), real.out) << c.source << fault;
+        EXPECT_EQ(busgraf_prg(folder, settings_of(c.tool), fault), real.out) << c.source << fault;
     }
 }
 
@@ -129,6 +151,15 @@ TEST(Sources, ChooseAsTheConditionsSay) {
     });
 }
 
+TEST(Sources, TakeNamesFromTheCommandLine) {
+    reads_as_its_assembler({
+        {"acme -DFLAG=3 -DOTHER=16 --cpu 6510 -f cbm -o {out} {in}",
+         "* = $1000\n!ifdef FLAG {\n lda #FLAG\n} else {\n nop\n}\n!ifndef NONE { lda #OTHER }\n"},
+        {"64tass -D FLAG=2 --m6502 -C -q -o {out} {in}",
+         "* = $1000\n.if FLAG == 2\n lda #FLAG * 2\n.fi\n"                                       },
+    });
+}
+
 TEST(Sources, RepeatAsTheLoopsSay) {
     reads_as_its_assembler({
         {acme, "* = $1000\n!for i, 0, 3 { !byte i * 2 }\n!for i, 3, 1 { !byte i }\n"
@@ -173,7 +204,7 @@ TEST(Sources, MakeRealValuesWholeAsEachAssemblerDoes) {
         {acme, "* = $1000\n !byte 7/2, 1.5, 2.5, 1.9, -1.5, int(2.7), 3 * 1.5, sin(1)*100\n"
                " !byte cos(0)*10, 10 * 3.14159 / 4, float(7)/2, 0.5 + 0.5, 255.9, -0.5\n"
                "!for i, 0, 15 { !byte 128 + 127 * sin(float(i) / 8 * 3.14159265) }\n"
-               " lda #2.5 * 2\n"},
+               " lda #2.5 * 2\n"                                                         },
         {tass, "* = $1000\n .byte 7/2, 1.5, 2.5, 1.9, int(2.7), 3 * 1.5, sin(1)*100\n"
                " .byte cos(0)*10, 10*pi/4, 7.0/2, floor(2.7), round(2.5), round(3.5), abs(-3)\n"
                " .byte sqrt(16), ceil(2.1), 255.9\n .char -1.5, round(-2.5), -0.5\n"

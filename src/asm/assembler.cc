@@ -2336,6 +2336,11 @@ bool assembler::settle_sizes() {
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
 bool assembler::run(std::string_view source) {
+    for (const auto &[name, number] : settings.defines) {
+        statement defined;
+        defined.number = 1;
+        set_name(defined, name, 0, number);
+    }
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
     const code_error read_fault = error;
@@ -2371,6 +2376,56 @@ bool assembler::run(std::string_view source) {
 }
 
 } // namespace
+
+namespace {
+
+// A value of numbers alone.
+struct no_names final : valuer {
+    value of_name(const term &) override {
+        return {false, 0};
+    }
+    value of_anonymous(std::string_view) override {
+        return {false, 0};
+    }
+    std::int64_t here() override {
+        return 0;
+    }
+};
+
+} // namespace
+
+bool read_define(std::string_view typed, text &name, std::int64_t &value, text &reason) {
+    const std::size_t equals = typed.find('=');
+    name = text(typed.substr(0, equals));
+    if (equals == std::string_view::npos || !is_name(name) || is_local_name(name)) {
+        reason = "is NAME=VALUE";
+        return false;
+    }
+    term_pool pool;
+    expression e;
+    std::vector<std::string_view> words;
+    split_words(typed.substr(equals + 1), words);
+    const text written = operand_text(words, 0, words.size());
+    if (written.empty()) {
+        reason = "is NAME=VALUE";
+        return false;
+    }
+    if (!read_expression(written, pool, e, reason))
+        return false;
+    for (const term &t : pool)
+        if (t.kind == term_kind::name || t.kind == term_kind::anonymous ||
+            t.kind == term_kind::here) {
+            reason = "takes a value of numbers alone";
+            return false;
+        }
+    no_names none;
+    std::vector<operand> stack;
+    ::value v{false, 0};
+    if (!value_of(e, pool, none, stack, v, reason))
+        return false;
+    value = v.number;
+    return true;
+}
 
 bool assemble(std::string_view source, bool from_file, const text &path, const source_settings &how,
               purpose why, program &p, code_error &e, std::vector<code_error> &warnings) {

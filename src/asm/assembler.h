@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -38,7 +40,13 @@ bool assemble(std::string_view source, bool from_file, const text &path, purpose
 // How a source is read beyond its text.
 struct source_settings {
     bool ascii = false; // 64tass's -a: its "none" and "screen" tables take ASCII text
+    // Names defined before the source, as the assemblers' -D gives them.
+    std::vector<std::pair<text, std::int64_t>> defines;
 };
+
+// --define's NAME=VALUE: a name that is no local one, and a value of
+// numbers alone. False with the reason where it is not.
+bool read_define(std::string_view typed, text &name, std::int64_t &value, text &reason);
 
 // The same, read as the settings say, with the source's warnings (!warn,
 // .warn, .cwarn) in order, where they stand and their text as the reason.
