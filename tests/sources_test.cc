@@ -211,3 +211,21 @@ TEST(Sources, MakeRealValuesWholeAsEachAssemblerDoes) {
                ".for i = 0, i < 16, i += 1\n .byte 128 + 127 * sin(i * pi / 8)\n .next\n"},
     });
 }
+
+TEST(Sources, PlaceCodeThatRunsElsewhere) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n lda #<copy\n!pseudopc $0400 {\ncopy lda copy\n jmp *\n}\n"
+               "after jmp after\n"},
+        {tass, "* = $1000\n lda #<copy\n .logical $0400\ncopy lda copy\n jmp *\n .here\n"
+               "after jmp after\n"},
+    });
+}
+
+// ACME pads a file shorter than the length asked; 64tass names a path.
+TEST(Sources, IncludeFilesByName) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n !bin \"d.bin\", 5\n !bin \"d.bin\", 1, 1\n nop\n",        {{"d.bin", "AB"}}},
+        {tass,
+         "* = $1000\npath = \"d.bin\"\n .binary path\n .binary \"d.bin\", 1\n nop\n", {{"d.bin", "AB"}}},
+    });
+}

@@ -37,6 +37,8 @@ enum class statement_kind : std::uint8_t {
     align,           // to a multiple, or where ACME's mask meets its value
     tass_encoding,   // .enc NAME: 64tass's strings from here
     acme_encoding,   // !convtab NAME: ACME's !text from here
+    logical_start,   // !pseudopc ADDR {, .logical ADDR: the code after it runs at ADDR
+    logical_end,     // its "}", .here: the code after it runs where it lies
     error_message,   // ends the reading with its text
     warning_message, // its text to standard error
 };
@@ -106,6 +108,7 @@ struct statement {
     // Set by each pass:
     std::int64_t address = 0;
     std::int64_t before = 0; // an origin's "*": the address before it
+    std::int64_t shift = 0;  // where its bytes lie less where it runs (!pseudopc, .logical)
     std::int64_t size = 0;
 };
 
@@ -292,6 +295,8 @@ enum class block_word {
     tass_end_macro,
     tass_block,
     tass_end_block,
+    tass_logical,
+    tass_end_logical,
 };
 
 // 64tass's and ca65's block directives.
@@ -300,38 +305,41 @@ struct block_spelling {
     block_word kind;
 };
 const block_spelling block_spellings[] = {
-    {".if",        block_word::tass_if       },
-    {".ifdef",     block_word::tass_ifdef    },
-    {".ifndef",    block_word::tass_ifndef   },
-    {".elsif",     block_word::tass_elsif    },
-    {".elseif",    block_word::tass_elsif    },
-    {".else",      block_word::tass_else     },
-    {".fi",        block_word::tass_endif    },
-    {".endif",     block_word::tass_endif    },
-    {".for",       block_word::tass_for      },
-    {".rept",      block_word::tass_rept     },
-    {".repeat",    block_word::tass_rept     },
-    {".next",      block_word::tass_end_loop },
-    {".endfor",    block_word::tass_end_loop },
-    {".endrept",   block_word::tass_end_loop },
-    {".endrepeat", block_word::tass_end_loop },
-    {".macro",     block_word::tass_macro    },
-    {".endm",      block_word::tass_end_macro},
-    {".endmacro",  block_word::tass_end_macro},
-    {".block",     block_word::tass_block    },
-    {".proc",      block_word::tass_block    },
-    {".scope",     block_word::tass_block    },
-    {".bend",      block_word::tass_end_block},
-    {".pend",      block_word::tass_end_block},
-    {".endproc",   block_word::tass_end_block},
-    {".endscope",  block_word::tass_end_block},
+    {".if",         block_word::tass_if         },
+    {".ifdef",      block_word::tass_ifdef      },
+    {".ifndef",     block_word::tass_ifndef     },
+    {".elsif",      block_word::tass_elsif      },
+    {".elseif",     block_word::tass_elsif      },
+    {".else",       block_word::tass_else       },
+    {".fi",         block_word::tass_endif      },
+    {".endif",      block_word::tass_endif      },
+    {".for",        block_word::tass_for        },
+    {".rept",       block_word::tass_rept       },
+    {".repeat",     block_word::tass_rept       },
+    {".next",       block_word::tass_end_loop   },
+    {".endfor",     block_word::tass_end_loop   },
+    {".endrept",    block_word::tass_end_loop   },
+    {".endrepeat",  block_word::tass_end_loop   },
+    {".macro",      block_word::tass_macro      },
+    {".endm",       block_word::tass_end_macro  },
+    {".endmacro",   block_word::tass_end_macro  },
+    {".block",      block_word::tass_block      },
+    {".proc",       block_word::tass_block      },
+    {".scope",      block_word::tass_block      },
+    {".bend",       block_word::tass_end_block  },
+    {".pend",       block_word::tass_end_block  },
+    {".endproc",    block_word::tass_end_block  },
+    {".endscope",   block_word::tass_end_block  },
+    {".logical",    block_word::tass_logical    },
+    {".here",       block_word::tass_end_logical},
+    {".endlogical", block_word::tass_end_logical},
 };
 
 block_word tass_block_word(std::string_view w) {
     if (w.size() < 3 || w.size() > 10 || w[0] != '.')
         return block_word::none;
     const char c = lower_case(w[1]);
-    if (std::strchr("iefrnmbps", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y'))
+    if (std::strchr("iefrnmbpslh", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y'))
         return block_word::none; // .byte, .word, .text and their kin, most often
     for (const block_spelling &b : block_spellings)
         if (b.word[1] == c && same_word(w, b.word))
@@ -342,13 +350,14 @@ block_word tass_block_word(std::string_view w) {
 bool opens(block_word k) {
     return k == block_word::acme_open || k == block_word::tass_if || k == block_word::tass_ifdef ||
            k == block_word::tass_ifndef || k == block_word::tass_for ||
-           k == block_word::tass_rept || k == block_word::tass_macro || k == block_word::tass_block;
+           k == block_word::tass_rept || k == block_word::tass_macro ||
+           k == block_word::tass_block || k == block_word::tass_logical;
 }
 
 bool closes(block_word k) {
     return k == block_word::acme_close || k == block_word::tass_endif ||
            k == block_word::tass_end_loop || k == block_word::tass_end_macro ||
-           k == block_word::tass_end_block;
+           k == block_word::tass_end_block || k == block_word::tass_end_logical;
 }
 
 // A piece as the block reader sees it: its kind, its words (an ACME
@@ -524,6 +533,8 @@ class assembler {
                     std::string_view name, const statement &at);
     bool read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                         const statement &at);
+    bool read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
+                      std::string_view address, const statement &at);
     bool define_macro(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                       const block_piece &b, bool acme);
     bool call_macro(const piece &pc, int file, const block_piece &b);
@@ -560,12 +571,25 @@ class assembler {
     // condition or a count must be known.
     std::size_t stepped = 0;
     std::int64_t read_address = 0xc000;
+    // The code's runs elsewhere than it lies, open in this pass: where each
+    // lies and runs from; and their sum, where the bytes lie less where the
+    // code runs.
+    std::vector<std::pair<std::int64_t, std::int64_t>> logicals;
+    std::int64_t shift = 0;
     bool stepped_any = false;
     int scope = 0, scope_count = 0;             // the stretch of local names the reading is in
     std::deque<std::vector<piece>> piece_lists; // of every text read, which stay put
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s,
                         const directive *d);
     bool read_variable(const std::vector<std::string_view> &w, statement &s);
+    // The names of texts (path = "music.sid"), for the paths of includes.
+    std::vector<std::pair<std::string_view, std::string_view>> string_names;
+    const std::string_view *string_named(std::string_view name) const {
+        for (auto k = string_names.rbegin(); k != string_names.rend(); ++k)
+            if (k->first == name)
+                return &k->second;
+        return nullptr;
+    }
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
     bool read_value(std::string_view source, const statement &s, expression &e);
@@ -952,6 +976,7 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
     case block_word::tass_for:
     case block_word::tass_rept:
     case block_word::tass_macro:
+    case block_word::tass_logical:
     case block_word::tass_block: {
         const std::size_t end = block_end(ps, i, to, nullptr);
         if (end == to)
@@ -959,6 +984,9 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
         next = end + 1;
         if (b.kind == block_word::tass_macro)
             return define_macro(ps, i + 1, end, file, b, false);
+        if (b.kind == block_word::tass_logical)
+            return read_logical(ps, i + 1, end, file,
+                                b.words.size() > 1 ? joined(b.words, 1, b.words.size()) : "", at);
         if (b.kind == block_word::tass_block) {
             // NAME .block, .proc NAME (ca65), .scope [NAME]: NAME is the
             // block's label, its labels reached from outside as NAME.label.
@@ -1057,10 +1085,31 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
     }
     if (same_word(head, "!macro"))
         return define_macro(ps, i + 1, end, file, b, true);
+    if (same_word(head, "!pseudopc"))
+        return read_logical(ps, i + 1, end, file, rest, at);
     if (same_word(head, "!zone") || same_word(head, "!zn") || same_word(head, "!subzone") ||
         same_word(head, "!sz"))
         return read_scope(ps, i + 1, end, file, std::string_view(), at);
     return fail(at, "an unsupported block");
+}
+
+// Code that runs at an address other than where it lies: ACME's !pseudopc
+// ADDR { }, 64tass's .logical ADDR ... .here.
+bool assembler::read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to,
+                             int file, std::string_view address, const statement &at) {
+    statement start = at;
+    start.kind = statement_kind::logical_start;
+    if (address.empty())
+        return fail(at, "the code's address is missing");
+    if (!read_value(address, start, start.value))
+        return false;
+    statements.push_back(std::move(start));
+    if (!read_pieces(ps, from, to, file))
+        return false;
+    statement end = at_piece(ps[to], file);
+    end.kind = statement_kind::logical_end;
+    statements.push_back(std::move(end));
+    return true;
 }
 
 // One pass of a loop's body, with local and anonymous labels of its own.
@@ -1468,6 +1517,10 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     const std::string_view left = std::string_view(rest).substr(0, equals);
     if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head)) {
         operands.push_back(rest.substr(equals + 1));
+        if (left != "*" && is_string(operands.back())) { // a name of a text: a file's path
+            string_names.emplace_back(w[first].substr(0, left.size()), unquoted(operands.back()));
+            return true;
+        }
         s.kind = left == "*" ? statement_kind::origin : statement_kind::constant;
         s.name = left == "*" ? std::string_view() : w[first].substr(0, left.size());
         if (s.kind == statement_kind::constant && !s.label.empty())
@@ -1511,6 +1564,10 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     case statement_kind::acme_encoding:
         return read_encoding(list, s);
     case statement_kind::include:
+        if (string_named(list) != nullptr) {
+            s.name = *string_named(list);
+            return true;
+        }
         if (!is_string(list))
             return fail(s, "a file is included as \"PATH\"");
         s.name = list.substr(1, list.size() - 2);
@@ -1527,7 +1584,8 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
     if (list.empty())
         return fail(s, "a value is missing");
     if (d.kind == statement_kind::binary) {
-        if (items.size() > 3 || !is_string(items[0]))
+        const std::string_view *named = string_named(items[0]);
+        if (items.size() > 3 || (!is_string(items[0]) && named == nullptr))
             return fail(s, "a file is included as \"PATH\"[, SKIP[, LENGTH]], or with !binary "
                            "as \"PATH\"[, LENGTH[, SKIP]]");
         for (std::size_t i = 1; i < items.size(); ++i) {
@@ -1537,7 +1595,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         }
         if (d.form == variant::acme_order && s.items.size() == 2)
             std::swap(s.items[0], s.items[1]);
-        const std::string_view name = items[0].substr(1, items[0].size() - 2);
+        const std::string_view name = named ? *named : items[0].substr(1, items[0].size() - 2);
         const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
         text bytes;
         if (!read_file(path.c_str(), bytes))
@@ -1903,8 +1961,12 @@ std::int64_t assembler::size_of(statement &s) {
         const std::int64_t size = static_cast<std::int64_t>(s.bytes.size());
         const std::int64_t from =
             skip.known && skip.number >= 0 && skip.number <= size ? skip.number : 0;
-        return length.known && length.number >= 0 && length.number <= size - from ? length.number
-                                                                                  : size - from;
+        // ACME pads a file shorter than the length with zeros.
+        const bool pads = s.shape == variant::acme_order;
+        return length.known && length.number >= 0 &&
+                       (length.number <= size - from || (pads && length.number <= 65536))
+                   ? length.number
+                   : size - from;
     }
     default:
         return 0;
@@ -1913,6 +1975,8 @@ std::int64_t assembler::size_of(statement &s) {
 
 bool assembler::size_pass() {
     std::int64_t address = 0xc000;
+    logicals.clear();
+    shift = 0;
     changed = false;
     saw_unknown = false;
     for (current = 0; current < statements.size(); ++current)
@@ -1926,6 +1990,19 @@ bool assembler::size_pass() {
 // reading's own pass (0).
 inline bool assembler::size_step(statement &s, std::int64_t &address) {
     {
+        if (s.kind == statement_kind::logical_start) {
+            ::value v{false, 0};
+            value(s, s.value, v);
+            logicals.push_back({address, v.known ? v.number : address});
+            shift += address - logicals.back().second;
+            address = logicals.back().second;
+        } else if (s.kind == statement_kind::logical_end && !logicals.empty()) {
+            const auto [lies, runs] = logicals.back();
+            logicals.pop_back();
+            shift -= lies - runs;
+            address = lies + (address - runs);
+        }
+        s.shift = shift;
         if (s.kind == statement_kind::origin) {
             s.before = address;
             ::value v{false, 0};
@@ -2038,7 +2115,8 @@ text formatted(const data_item &item, const std::vector<std::int64_t> &values) {
 bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
     if (why == purpose::trace)
         return true;
-    if (at > 0xffff)
+    at += s.shift;
+    if (at < 0 || at > 0xffff)
         return fail(s, "the code runs past $ffff");
     out.memory[static_cast<std::size_t>(at)] = byte;
     out.loaded[static_cast<std::size_t>(at)] = 1;
@@ -2165,8 +2243,8 @@ bool assembler::emit_data(const statement &s) {
         if (v.known && !fits(s, v.number, s.width, s.shape == variant::signed_bytes))
             return false;
         for (int b = 0; b < s.width; ++b) {
-            const int shift = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
-            bytes.push_back(static_cast<std::uint8_t>(v.number >> shift));
+            const int bits = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
+            bytes.push_back(static_cast<std::uint8_t>(v.number >> bits));
         }
     }
     if (s.shape == variant::null_end)
@@ -2302,12 +2380,17 @@ bool assembler::emit_statement(statement &s) {
                 return fail(s, "the file has " + decimal(size) + " bytes to skip from");
             if (length.number == -1)
                 length.number = size - skip.number;
-            if (!length.known || length.number < 0 || length.number > size - skip.number)
+            const bool pads = s.shape == variant::acme_order; // with zeros, as ACME does
+            if (!length.known || length.number < 0 ||
+                length.number > (pads ? 65536 : size - skip.number))
                 return fail(s, "the file has " + decimal(size - skip.number) +
                                    " bytes after the skipped ones");
-            for (std::int64_t i = 0; i < length.number; ++i)
-                if (!put(at++, s.bytes[static_cast<std::size_t>(skip.number + i)], s))
+            for (std::int64_t i = 0; i < length.number; ++i) {
+                const std::int64_t from = skip.number + i;
+                const std::uint8_t byte = from < size ? s.bytes[static_cast<std::size_t>(from)] : 0;
+                if (!put(at++, byte, s))
                     return false;
+            }
             break;
         }
         default:
