@@ -1593,6 +1593,9 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             if (!items[i].empty() && !read_value(items[i], s, s.items.back().value))
                 return false;
         }
+        // ACME's !binary takes LENGTH first: a lone value is the length.
+        if (d.form == variant::acme_order && s.items.size() == 1)
+            s.items.push_back({false, {}, {}}); // no SKIP, once the two change places
         if (d.form == variant::acme_order && s.items.size() == 2)
             std::swap(s.items[0], s.items[1]);
         const std::string_view name = named ? *named : items[0].substr(1, items[0].size() - 2);
