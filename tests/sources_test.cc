@@ -229,3 +229,11 @@ TEST(Sources, IncludeFilesByName) {
          "* = $1000\npath = \"d.bin\"\n .binary path\n .binary \"d.bin\", 1\n nop\n", {{"d.bin", "AB"}}},
     });
 }
+
+// 64tass leaves out a .proc that nothing refers to.
+TEST(Sources, LeaveOutProceduresNothingCalls) {
+    reads_as_its_assembler({
+        {tass, "* = $1000\n jsr used\n rts\nused .proc\n lda #1\nl rts\n .pend\n"
+               "unused .proc\n jsr used.l\n .pend\nalso .proc\n nop\n .pend\n jmp also\n"},
+    });
+}

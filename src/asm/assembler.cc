@@ -530,7 +530,16 @@ class assembler {
     bool read_tass_loop(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
                         const block_piece &b);
     bool read_scope(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
-                    std::string_view name, const statement &at);
+                    std::string_view name, int &block);
+    // 64tass's .proc blocks: their statements, and the names that refer to
+    // them: their label and their own labels.
+    struct proc_block {
+        std::size_t from, to;
+        std::vector<int> names;
+    };
+    std::vector<proc_block> procs;
+    void leave_out_unused_procs();
+    bool refers_to(const statement &s, const std::vector<int> &ids) const;
     bool read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                         const statement &at);
     bool read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
@@ -993,13 +1002,25 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
             const std::string_view name = b.head == 1          ? b.words[0]
                                           : b.words.size() > 1 ? b.words[1]
                                                                : std::string_view();
+            const std::size_t first = statements.size();
             if (!name.empty()) {
                 statement label = at;
                 label.label = name;
                 label.symbol = intern(0, name);
                 statements.push_back(std::move(label));
             }
-            return read_scope(ps, i + 1, end, file, name, at);
+            int inner = 0;
+            if (!read_scope(ps, i + 1, end, file, name, inner))
+                return false;
+            // 64tass leaves out a NAME .proc that nothing refers to.
+            if (b.head == 1 && same_word(b.words[1], ".proc")) {
+                proc_block proc{first, statements.size(), {intern(0, name)}};
+                for (std::size_t id = 0; id < symbol_keys.size(); ++id)
+                    if (symbol_keys[id].first == inner)
+                        proc.names.push_back(static_cast<int>(id));
+                procs.push_back(std::move(proc));
+            }
+            return true;
         }
         return read_tass_loop(ps, i, end, file, b);
     }
@@ -1088,8 +1109,10 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
     if (same_word(head, "!pseudopc"))
         return read_logical(ps, i + 1, end, file, rest, at);
     if (same_word(head, "!zone") || same_word(head, "!zn") || same_word(head, "!subzone") ||
-        same_word(head, "!sz"))
-        return read_scope(ps, i + 1, end, file, std::string_view(), at);
+        same_word(head, "!sz")) {
+        int inner = 0;
+        return read_scope(ps, i + 1, end, file, std::string_view(), inner);
+    }
     return fail(at, "an unsupported block");
 }
 
@@ -1127,11 +1150,10 @@ bool assembler::read_loop_pass(const std::vector<piece> &ps, std::size_t from, s
 // The pieces of a scope: its local labels its own; named, its labels also
 // reached from outside as NAME.label.
 bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
-                           std::string_view name, const statement &at) {
-    (void)at;
+                           std::string_view name, int &block) {
     const int outer = scope, outer_own = own_scope;
     scope = ++scope_count;
-    const int block = scope;
+    block = scope;
     if (!name.empty()) {
         own_names.push_back(labels_of(ps, from, to));
         own_scope = scope;
@@ -2421,6 +2443,47 @@ bool assembler::settle_sizes() {
 // of the earliest piece, whichever step finds it: the reading stops at a
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
+// Whether any of the statement's values names one of the ids.
+bool assembler::refers_to(const statement &s, const std::vector<int> &ids) const {
+    auto names_one = [&](const expression &e) {
+        for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
+            if (terms[i].kind == term_kind::name &&
+                std::find(ids.begin(), ids.end(), static_cast<int>(terms[i].value)) != ids.end())
+                return true;
+        return false;
+    };
+    return names_one(s.value) ||
+           std::any_of(s.items.begin(), s.items.end(),
+                       [&](const data_item &d) { return names_one(d.value); });
+}
+
+// A .proc that no statement outside it refers to is left out, and with it
+// what only it referred to.
+void assembler::leave_out_unused_procs() {
+    for (bool left_out = true; left_out;) {
+        left_out = false;
+        for (proc_block &proc : procs) {
+            if (proc.from == proc.to)
+                continue;
+            bool used = false;
+            for (std::size_t j = 0; j < statements.size() && !used; ++j)
+                used = (j < proc.from || j >= proc.to) && refers_to(statements[j], proc.names);
+            if (used)
+                continue;
+            for (std::size_t j = proc.from; j < proc.to; ++j) {
+                statement none;
+                none.line = statements[j].line;
+                none.number = statements[j].number;
+                none.file = statements[j].file;
+                none.anonymous = statements[j].anonymous;
+                statements[j] = std::move(none);
+            }
+            proc.to = proc.from;
+            left_out = true;
+        }
+    }
+}
+
 bool assembler::run(std::string_view source) {
     for (const auto &[name, number] : settings.defines) {
         statement defined;
@@ -2429,6 +2492,7 @@ bool assembler::run(std::string_view source) {
     }
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
+    leave_out_unused_procs();
     const code_error read_fault = error;
     bool later_fault = !read_all;
     later_left_out = later_fault;
