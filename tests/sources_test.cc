@@ -164,7 +164,10 @@ TEST(Sources, RepeatAsTheLoopsSay) {
     reads_as_its_assembler({
         {acme, "* = $1000\n!for i, 0, 3 { !byte i * 2 }\n!for i, 3, 1 { !byte i }\n"
                "!set k = 0\n!while k < 3 {\n !byte k\n !set k = k + 1\n}\n"
-               "!for r, 1, 2 {\n- dex\n bne -\n beq +\n nop\n+\n}\n"},
+               "!for r, 1, 2 {\n- dex\n bne -\n beq +\n nop\n+\n}\n"
+               "!set i = 0\n!do {\n !byte i\n !set i = i + 1\n} until i = 3\n!set j = 0\n"
+               "!do while j < 2 {\n !byte $10 + j\n !set j = j + 1\n}\n"
+               "!do {\n!set j = j + 1\n} while j < 5\n!byte j\n"    },
         {tass, "* = $1000\n.for i = 0, i < 4, i += 1\n .byte i * 2\n.next\n"
                " .for i = 8, i > 0, i -= 3\n .byte i\n .endfor\n"
                " .rept 3\n nop\n .endrept\nk .var 1\nk .var k + 1\n .byte k\n"

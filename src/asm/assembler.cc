@@ -544,6 +544,8 @@ class assembler {
                         const statement &at);
     bool read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                       std::string_view address, const statement &at);
+    bool read_acme_do(const std::vector<piece> &ps, std::size_t i, std::size_t end, std::size_t to,
+                      int file, const block_piece &b, std::size_t &next);
     bool define_macro(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                       const block_piece &b, bool acme);
     bool call_macro(const piece &pc, int file, const block_piece &b);
@@ -1104,6 +1106,8 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
                 return false;
         }
     }
+    if (same_word(head, "!do"))
+        return read_acme_do(ps, i, end, to, file, b, next);
     if (same_word(head, "!macro"))
         return define_macro(ps, i + 1, end, file, b, true);
     if (same_word(head, "!pseudopc"))
@@ -1133,6 +1137,58 @@ bool assembler::read_logical(const std::vector<piece> &ps, std::size_t from, std
     end.kind = statement_kind::logical_end;
     statements.push_back(std::move(end));
     return true;
+}
+
+// ACME's !do [while C | until C] { } [while C | until C]: the conditions
+// before and after each pass of the body.
+bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
+                             const block_piece &b, std::size_t &next) {
+    const statement at = at_piece(ps[i], file);
+    // A condition: "while C" holds while C does, "until C" until it does.
+    struct condition {
+        bool given = false, until = false;
+        std::string_view text;
+    };
+    auto read_condition = [&](const std::vector<std::string_view> &w, std::size_t from,
+                              condition &c) {
+        if (from >= w.size())
+            return true;
+        c.given = true;
+        c.until = same_word(w[from], "until");
+        if ((!c.until && !same_word(w[from], "while")) || from + 1 >= w.size())
+            return fail(at, "!do's conditions are while C or until C");
+        c.text = joined(w, from + 1, w.size());
+        return true;
+    };
+    condition before, after;
+    if (!read_condition(b.words, 1, before))
+        return false;
+    if (next < to) {
+        std::vector<std::string_view> words;
+        split_words(trimmed(ps[next].text), words);
+        if (!words.empty() && (same_word(words[0], "while") || same_word(words[0], "until"))) {
+            if (!read_condition(words, 0, after))
+                return false;
+            ++next;
+        }
+    }
+    auto holds = [&](const condition &c, bool &go_on) {
+        std::int64_t n = 1;
+        if (c.given && !known_here(at, c.text, n))
+            return false;
+        go_on = !c.given || ((n != 0) != c.until);
+        return true;
+    };
+    for (bool go_on = true;;) {
+        if (!holds(before, go_on))
+            return false;
+        if (!go_on)
+            return true;
+        if (!read_loop_pass(ps, i + 1, end, file, at) || !holds(after, go_on))
+            return false;
+        if (!go_on)
+            return true;
+    }
 }
 
 // One pass of a loop's body, with local and anonymous labels of its own.
