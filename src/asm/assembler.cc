@@ -1141,8 +1141,8 @@ bool assembler::read_logical(const std::vector<piece> &ps, std::size_t from, std
 
 // ACME's !do [while C | until C] { } [while C | until C]: the conditions
 // before and after each pass of the body.
-bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
-                             const block_piece &b, std::size_t &next) {
+bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::size_t end,
+                             std::size_t to, int file, const block_piece &b, std::size_t &next) {
     const statement at = at_piece(ps[i], file);
     // A condition: "while C" holds while C does, "until C" until it does.
     struct condition {
