@@ -16,8 +16,13 @@ namespace {
 struct source_case {
     const char *tool; // "acme" or "64tass", and its options
     std::string source;
-    std::vector<std::pair<const char *, const char *>> files = {}; // that it includes
+    std::vector<std::pair<std::string, std::string>> files = {}; // that it includes
 };
+
+// A file of tests/sources.
+std::string fixture(const char *name) {
+    return file_text(std::string(SOURCES_DIR) + "/" + name);
+}
 
 const char acme[] = "acme --cpu 6510 -f cbm -o {out} {in}";
 const char tass[] = "64tass --m6502 -C -q -o {out} {in}";
@@ -238,5 +243,21 @@ TEST(Sources, LeaveOutProceduresNothingCalls) {
     reads_as_its_assembler({
         {tass, "* = $1000\n jsr used\n rts\nused .proc\n lda #1\nl rts\n .pend\n"
                "unused .proc\n jsr used.l\n .pend\nalso .proc\n nop\n .pend\n jmp also\n"},
+    });
+}
+
+// An intro of a few hundred lines in each assembler's syntax: includes of
+// names, macros and data, a BASIC line, raster waits as macros, sine tables,
+// scopes, a procedure left out.
+TEST(Sources, ReadIntrosAsTheirAssemblers) {
+    reads_as_its_assembler({
+        {acme,
+         fixture("intro.a"),
+         {{"intro_defs.a", fixture("intro_defs.a")},
+          {"intro_logo.bin", fixture("intro_logo.bin")}}},
+        {tass,
+         fixture("intro.s"),
+         {{"intro_defs.s", fixture("intro_defs.s")},
+          {"intro_logo.bin", fixture("intro_logo.bin")}}},
     });
 }

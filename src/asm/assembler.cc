@@ -124,6 +124,7 @@ struct symbol {
     std::int64_t value = 0;
     bool known = false;
     int defined_in = 0; // the pass that last defined it
+    int same_as = -1;   // a block's NAME.label named before the block: the label's
 };
 
 // The errors found both where an instruction is read and where its mode is
@@ -661,7 +662,10 @@ struct names final : valuer {
     const statement &s;
     explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
     value of_name(const term &name) override {
-        const symbol &sym = a.symbols[static_cast<std::size_t>(name.value)];
+        const symbol *found = &a.symbols[static_cast<std::size_t>(name.value)];
+        if (found->same_as >= 0)
+            found = &a.symbols[static_cast<std::size_t>(found->same_as)];
+        const symbol &sym = *found;
         if (!sym.known) {
             if (a.emitting && a.undefined.empty())
                 a.undefined = text(name.text);
@@ -1053,7 +1057,21 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
                 return fail(at_piece(ps[next], file), "the block is not closed");
         }
     }
-    const std::vector<std::string_view> &w = b.words;
+    std::vector<std::string_view> w = b.words;
+    // A label before the block's directive: "table !for i, 0, 7 {".
+    if (w.size() > 1 && w[1][0] == '!' && w[0][0] != '!') {
+        const std::string_view name = w[0].back() == ':' ? w[0].substr(0, w[0].size() - 1) : w[0];
+        if (!is_name(name))
+            return fail(at, "an unsupported block");
+        statement label = at;
+        label.label = name;
+        if (!is_local_name(name))
+            scope = ++scope_count;
+        label.scope = scope;
+        label.symbol = intern(scope, name);
+        statements.push_back(std::move(label));
+        w.erase(w.begin());
+    }
     const std::string_view head = w.empty() ? std::string_view("{") : w[0];
     const std::string_view rest = w.size() > 1 ? joined(w, 1, w.size()) : std::string_view();
     const bool is_if = same_word(head, "!if"), is_ifdef = same_word(head, "!ifdef"),
@@ -1107,9 +1125,9 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
         }
     }
     if (same_word(head, "!do"))
-        return read_acme_do(ps, i, end, to, file, b, next);
+        return read_acme_do(ps, i, end, to, file, {b.kind, w, 0, b.text}, next);
     if (same_word(head, "!macro"))
-        return define_macro(ps, i + 1, end, file, b, true);
+        return define_macro(ps, i + 1, end, file, {b.kind, w, 0, b.text}, true);
     if (same_word(head, "!pseudopc"))
         return read_logical(ps, i + 1, end, file, rest, at);
     if (same_word(head, "!zone") || same_word(head, "!zn") || same_word(head, "!subzone") ||
@@ -1223,7 +1241,10 @@ bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::
         for (std::size_t id = first_symbol; id < symbols.size() && read; ++id)
             if (symbol_keys[id].first == block) {
                 operands.push_back(text(name) + "." + text(symbol_keys[id].second));
-                symbol_ids[{0, operands.back()}] = static_cast<int>(id);
+                const auto [at, added] =
+                    symbol_ids.try_emplace({0, operands.back()}, static_cast<int>(id));
+                if (!added) // named before the block
+                    symbols[static_cast<std::size_t>(at->second)].same_as = static_cast<int>(id);
             }
     }
     scope = outer;
@@ -2503,9 +2524,12 @@ bool assembler::settle_sizes() {
 bool assembler::refers_to(const statement &s, const std::vector<int> &ids) const {
     auto names_one = [&](const expression &e) {
         for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
-            if (terms[i].kind == term_kind::name &&
-                std::find(ids.begin(), ids.end(), static_cast<int>(terms[i].value)) != ids.end())
-                return true;
+            if (terms[i].kind == term_kind::name) {
+                const symbol &sym = symbols[static_cast<std::size_t>(terms[i].value)];
+                const int id = sym.same_as >= 0 ? sym.same_as : static_cast<int>(terms[i].value);
+                if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                    return true;
+            }
         return false;
     };
     return names_one(s.value) ||
