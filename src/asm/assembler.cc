@@ -124,7 +124,6 @@ struct symbol {
     std::int64_t value = 0;
     bool known = false;
     int defined_in = 0; // the pass that last defined it
-    int same_as = -1;   // a block's NAME.label named before the block: the label's
 };
 
 // The errors found both where an instruction is read and where its mode is
@@ -662,10 +661,7 @@ struct names final : valuer {
     const statement &s;
     explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
     value of_name(const term &name) override {
-        const symbol *found = &a.symbols[static_cast<std::size_t>(name.value)];
-        if (found->same_as >= 0)
-            found = &a.symbols[static_cast<std::size_t>(found->same_as)];
-        const symbol &sym = *found;
+        const symbol &sym = a.symbols[static_cast<std::size_t>(name.value)];
         if (!sym.known) {
             if (a.emitting && a.undefined.empty())
                 a.undefined = text(name.text);
@@ -1243,8 +1239,12 @@ bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::
                 operands.push_back(text(name) + "." + text(symbol_keys[id].second));
                 const auto [at, added] =
                     symbol_ids.try_emplace({0, operands.back()}, static_cast<int>(id));
-                if (!added) // named before the block
-                    symbols[static_cast<std::size_t>(at->second)].same_as = static_cast<int>(id);
+                if (!added) { // named before the block: those names are the label
+                    for (term &t : terms)
+                        if (t.kind == term_kind::name && t.value == at->second)
+                            t.value = static_cast<std::int64_t>(id);
+                    at->second = static_cast<int>(id);
+                }
             }
     }
     scope = outer;
@@ -2524,12 +2524,9 @@ bool assembler::settle_sizes() {
 bool assembler::refers_to(const statement &s, const std::vector<int> &ids) const {
     auto names_one = [&](const expression &e) {
         for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
-            if (terms[i].kind == term_kind::name) {
-                const symbol &sym = symbols[static_cast<std::size_t>(terms[i].value)];
-                const int id = sym.same_as >= 0 ? sym.same_as : static_cast<int>(terms[i].value);
-                if (std::find(ids.begin(), ids.end(), id) != ids.end())
-                    return true;
-            }
+            if (terms[i].kind == term_kind::name &&
+                std::find(ids.begin(), ids.end(), static_cast<int>(terms[i].value)) != ids.end())
+                return true;
         return false;
     };
     return names_one(s.value) ||
