@@ -236,6 +236,30 @@ SOURCE
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi
+# A game's source of about 4,400 lines in ACME's syntax (zones, a macro, loops
+# of data, conditions, tables): busgraf reads it, and runs one instruction,
+# within the wall time ACME takes to assemble it (medians of runs in turn).
+if command -v acme >/dev/null; then
+    awk 'BEGIN {
+        print "* = $0801"; print " !word end, 2026"; print " !byte $9e"; print " !text \"2064\""
+        print " !byte 0"; print "end !word 0"; print "* = $0810"; print " jmp main"
+        print "!macro wait .line {"; print "- lda $d012"; print " cmp #.line"; print " bne -"; print "}"
+        print "helper rts"
+        for (n = 0; n < 240; n++) {
+            printf "!zone z%d\nsub%d lda #%d\n sta $d020\n ldx #0\n", n, n, n % 256
+            printf ".l lda table%d,x\n sta $0400 + %d,x\n inx\n cpx #8\n bne .l\n", n, n % 800
+            printf " +wait %d\n jsr helper\n rts\n", n % 256
+            printf "table%d !for i, 0, 7 { !byte (i * %d) & 255 }\n", n, n
+            printf "!if %d %% 3 = 0 {\n !word sub%d\n} else {\n !byte %d\n}\n", n, n, n % 256
+        }
+        print "main jmp main" }' >"$work/game.a"
+    read -r tg ta < <("$work/alternate" "$(( runs / 10 + 1 ))" "$bin" --run --steps 1 --total \
+        --code-file "$work/game.a" -- "$(command -v acme)" -f cbm -o /dev/null "$work/game.a")
+    printf 'A game source of %d lines: busgraf %.0f us, ACME %.0f us, ratio %s (target 1.0: %s)\n' \
+        "$(wc -l <"$work/game.a")" "$tg" "$ta" "$(ratio "$tg" "$ta")" "$(verdict "$(ratio "$tg" "$ta")" 1.0)"
+else
+    echo "A game source against ACME: skipped, as acme is missing"
+fi
 straight=('lda #$01' 'sta $d020' 'inc $d021,x' 'lda ($fb),y' 'ldx $12' 'pha' 'pla' 'asl' 'sax $1234'
           'nop')
 for ((i = 0; i < 100; i++)); do printf '%s\n' "${straight[@]}"; done >"$work/straight.s"

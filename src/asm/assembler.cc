@@ -519,7 +519,17 @@ class assembler {
     block_word classify_words(std::string_view t, const std::vector<std::string_view> &w,
                               bool first_column, std::size_t &head) const;
     std::size_t block_end(const std::vector<piece> &ps, std::size_t i, std::size_t to,
-                          std::vector<std::size_t> *parts) const;
+                          std::vector<std::size_t> *parts);
+    // A piece's kind alone, its words split into scan_words.
+    block_word kind_of(const piece &pc) {
+        const std::string_view t = trimmed(pc.text);
+        if (t.empty())
+            return block_word::none;
+        split_words(t, scan_words);
+        std::size_t head = 0;
+        return classify_words(t, scan_words, pc.first_column, head);
+    }
+    std::vector<std::string_view> scan_words;
     statement at_piece(const piece &pc, int file) const;
     bool read_block(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
                     const block_piece &b, std::size_t &next);
@@ -868,10 +878,10 @@ block_piece assembler::classify(const piece &pc) const {
 // Where the block that opens at piece i closes, with the pieces of depth one
 // that part it (.elsif, .else); to where it does not close.
 std::size_t assembler::block_end(const std::vector<piece> &ps, std::size_t i, std::size_t to,
-                                 std::vector<std::size_t> *parts) const {
+                                 std::vector<std::size_t> *parts) {
     std::vector<block_word> open;
     for (std::size_t j = i; j < to; ++j) {
-        block_word k = classify(ps[j]).kind;
+        block_word k = kind_of(ps[j]);
         // ".next" alone in the first column closes a loop of 64tass's.
         if (k == block_word::none && !open.empty() &&
             (open.back() == block_word::tass_for || open.back() == block_word::tass_rept) &&
