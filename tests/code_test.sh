@@ -106,7 +106,15 @@ refuses "instruction 1, in \"$scratch/inc/d64.s\", line 1: \"!src \"d65.s\"\": i
 printf ' nop\n' >"$scratch/inc/d65.s"
 run --code-file "$scratch/inc/d1.s"
 check "includes 64 deep are read" grep -q "^   0      1     2       2     0  nop   RR" "$scratch/out"
+printf ' nop\n !error "no room"\n' >"$scratch/inc/b.s"
+refuses "instruction 4, in \"$scratch/inc/b.s\", line 2: \"!error \"no room\"\": no room" \
+    --code-file "$scratch/main.s"
 refuses 'instruction 1: "!src "x"": x: No such file or directory' --code '!src "x"'
+refuses '--define X: is NAME=VALUE' --define X --code nop
+refuses '--define X=y: takes a value of numbers alone' --define X=y --code nop
+refuses '--define X=1+: an operator without an operand' --define X=1+ --code nop
+refuses 'instruction 1: ".text "a^"": the encoding has no byte for "^"' --ascii --code '.text "a^"'
+shows "0,2,c001,02,R" --define 'N=1+1' --run --bus --code 'lda #N'
 refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.include x'
 printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
 refuses 'instruction 2, line 3: "lda ($1234),y": ' --code-file "$scratch/bad.s"
