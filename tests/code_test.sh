@@ -109,6 +109,17 @@ check "includes 64 deep are read" grep -q "^   0      1     2       2     0  nop
 printf ' nop\n !error "no room"\n' >"$scratch/inc/b.s"
 refuses "instruction 4, in \"$scratch/inc/b.s\", line 2: \"!error \"no room\"\": no room" \
     --code-file "$scratch/main.s"
+# What grows without end: more than 10,000 files read, a million macro calls
+# or statements.
+: >"$scratch/inc/e.s"
+for i in $(seq 101); do echo ' !src "e.s"'; done >"$scratch/inc/f.s"
+for i in $(seq 100); do echo ' !src "f.s"'; done >"$scratch/inc/g.s"
+refuses 'more than 10000 files are included' --code-file "$scratch/inc/g.s"
+macros='!macro m0 { }'
+for i in $(seq 21); do macros+="; !macro m$i { +m$((i - 1)); +m$((i - 1)) }"; done
+refuses 'the macros are called more than 1000000 times' --code "$macros; +m21"
+refuses 'instruction 666667: "nop": the source makes more than 1000000 statements' \
+    --code '!for i, 0, 999999 { nop; nop }'
 refuses 'instruction 1: "!src "x"": x: No such file or directory' --code '!src "x"'
 refuses '--define X: is NAME=VALUE' --define X --code nop
 refuses '--define X=y: takes a value of numbers alone' --define X=y --code nop

@@ -584,7 +584,12 @@ class assembler {
         return nullptr;
     }
     int macro_depth = 0;
-    std::int64_t loop_passes = 0; // of every loop so far
+    // What loops, macros and includes may make of a source, so that one that
+    // grows without end is an error: passes of every loop, calls of every
+    // macro, files read, statements.
+    static constexpr std::int64_t most_repeats = 1000000, most_includes = 10000;
+    static constexpr std::size_t most_statements = 1000000;
+    std::int64_t loop_passes = 0, macro_calls = 0, include_reads = 0;
     // Names that are a call's or a block's own: its labels, keyed by its scope.
     std::vector<std::vector<std::string_view>> own_names;
     int own_scope = -1;
@@ -753,6 +758,10 @@ bool assembler::read_pieces(const std::vector<piece> &ps, std::size_t from, std:
                            w[0][0] == '#' || !macros.empty() || (w.size() > 1 && w[1][0] == '.'));
         const block_word k = may_be_block ? classify_words(t, piece_words, ps[i].first_column, head)
                                           : block_word::none;
+        if (w.empty()) { // a blank line, or one of a comment alone
+            ++i;
+            continue;
+        }
         if (k == block_word::none) {
             if (!read_one(ps[i], t, file))
                 return false;
@@ -773,6 +782,8 @@ bool assembler::read_one(const piece &pc, std::string_view t, int file) {
     s.file = file;
     if (!read_piece(pc, t, statements.size(), s))
         return false;
+    if (statements.size() >= most_statements)
+        return fail(s, "the source makes more than 1000000 statements");
     instruction_count += s.kind == statement_kind::instruction;
     if (s.anonymous >= 0) {
         const anonymous_label &l = anonymous_labels.back();
@@ -791,6 +802,8 @@ bool assembler::read_include(const statement &s) {
     if (const text from_source = found_from(files[0].folder, at.name);
         at.file != 0 && access(path.c_str(), F_OK) != 0 && access(from_source.c_str(), F_OK) == 0)
         path = from_source;
+    if (++include_reads > most_includes)
+        return fail(at, "more than 10000 files are included");
     if (including.size() > deepest_include)
         return fail(at, "includes nest deeper than " + decimal(deepest_include));
     const text identity = file_identity(path);
@@ -1218,7 +1231,7 @@ bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::s
 // One pass of a loop's body, with local and anonymous labels of its own.
 bool assembler::read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to,
                                int file, const statement &at) {
-    if (++loop_passes > 1000000)
+    if (++loop_passes > most_repeats)
         return fail(at, "the loops make more than 1000000 passes");
     const int outer = scope;
     scope = ++scope_count;
@@ -1409,6 +1422,8 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
         return fail(at, "no macro \"" + text(name) + "\" is defined before this");
     if (macro_depth >= 64)
         return fail(at, "the macros call each other deeper than 64");
+    if (++macro_calls > most_repeats)
+        return fail(at, "the macros are called more than 1000000 times");
     std::vector<std::string_view> values;
     if (b.words.size() > 1)
         split_list(joined(b.words, 1, b.words.size()), values);
