@@ -1,11 +1,11 @@
 #include "asm/expression.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "asm/real.h"
 #include "asm/source.h"
 
 // ASCII letters alone, whatever the locale.
@@ -268,7 +268,7 @@ struct reader {
             }
             if (n == 2 && peek(n) != '.' && same_word(src.substr(at, n), "pi")) {
                 at += n;
-                pool.push_back(real_term(3.14159265358979323846));
+                pool.push_back(real_term(real::pi));
                 return true;
             }
             // A scope's label from outside it: NAME.LABEL.
@@ -379,7 +379,7 @@ std::int64_t apply(char op, std::int64_t a, std::int64_t b) {
 std::int64_t whole(double x, bool down) {
     if (!(x > -9e18 && x < 9e18))
         return 0;
-    return static_cast<std::int64_t>(down ? std::floor(x) : std::trunc(x));
+    return static_cast<std::int64_t>(down ? real::floor(x) : real::trunc(x));
 }
 
 operand whole_value(bool known, std::int64_t n) {
@@ -398,37 +398,37 @@ operand function_value(int f, const operand &a, bool down) {
     const double x = as_real(a);
     switch (f) {
     case 0:
-        return real_value(a.known, std::sin(x), down);
+        return real_value(a.known, real::sin(x), down);
     case 1:
-        return real_value(a.known, std::cos(x), down);
+        return real_value(a.known, real::cos(x), down);
     case 2:
-        return real_value(a.known, std::tan(x), down);
+        return real_value(a.known, real::tan(x), down);
     case 3:
     case 4:
-        return real_value(a.known, std::asin(x), down);
+        return real_value(a.known, real::asin(x), down);
     case 5:
     case 6:
-        return real_value(a.known, std::acos(x), down);
+        return real_value(a.known, real::acos(x), down);
     case 7:
     case 8:
-        return real_value(a.known, std::atan(x), down);
+        return real_value(a.known, real::atan(x), down);
     case 9: // int: the whole part, toward zero
         return whole_value(a.known, whole(x, false));
     case 10:
         return real_value(a.known, x, down);
     case 11:
-        return whole_value(a.known, whole(std::floor(x), down));
+        return whole_value(a.known, whole(real::floor(x), down));
     case 12:
-        return whole_value(a.known, whole(std::ceil(x), down));
+        return whole_value(a.known, whole(real::ceil(x), down));
     case 13:
-        return whole_value(a.known, whole(std::round(x), down));
+        return whole_value(a.known, whole(real::round(x), down));
     case 14:
-        return a.is_real ? real_value(a.known, std::fabs(x), down)
+        return a.is_real ? real_value(a.known, (x < 0 ? -x : x), down)
                          : whole_value(a.known, a.number < 0
                                                     ? wrap(0 - static_cast<std::uint64_t>(a.number))
                                                     : a.number);
     default:
-        return real_value(a.known, std::sqrt(x), down);
+        return real_value(a.known, real::sqrt(x), down);
     }
 }
 
