@@ -395,7 +395,6 @@ void first_words(std::string_view t, std::string_view &w0, std::string_view &w1)
 }
 
 std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and, std::int64_t equal);
-text quoted_character(char c);
 text formatted(const data_item &item, const std::vector<std::int64_t> &values);
 
 class assembler {
@@ -2192,17 +2191,6 @@ std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and,
         if (((at + k) & size_or_and) == equal)
             return k;
     return -1;
-}
-
-// A character as a message shows it.
-text quoted_character(char c) {
-    char shown[16];
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f)
-        std::snprintf(shown, sizeof shown, "\\x%02x", u);
-    else
-        std::snprintf(shown, sizeof shown, "\"%c\"", c);
-    return shown;
 }
 
 // format's text with the values put in.

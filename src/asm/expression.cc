@@ -13,6 +13,16 @@ static bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+text quoted_character(char c) {
+    char shown[16];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f)
+        std::snprintf(shown, sizeof shown, "\\x%02x", u);
+    else
+        std::snprintf(shown, sizeof shown, "\"%c\"", c);
+    return shown;
+}
+
 bool starts_name(char c) {
     return is_letter(c) || c == '_' || c == '.' || c == '@';
 }
@@ -283,13 +293,7 @@ struct reader {
     }
 
     static text unknown_character(char c) {
-        char shown[40];
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7f)
-            std::snprintf(shown, sizeof shown, "an unknown character \\x%02x", u);
-        else
-            std::snprintf(shown, sizeof shown, "an unknown character \"%c\"", c);
-        return shown;
+        return "an unknown character " + quoted_character(c);
     }
 };
 

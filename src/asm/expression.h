@@ -87,6 +87,10 @@ bool continues_name(char c);
 bool is_name(std::string_view word);
 bool is_local_name(std::string_view name);
 
+// A character as a message shows it: "c", or \x01 for one that is no
+// printable ASCII.
+text quoted_character(char c);
+
 // The reason a malformed number gives.
 inline constexpr char bad_number[] =
     "a bad number: \"$\" and 1 to 8 hex digits, \"%\" and 1 to 32 binary digits, or a decimal "

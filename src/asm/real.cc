@@ -103,10 +103,11 @@ double sqrt(double x) {
     return y * scale;
 }
 
-double sin(double x) {
-    int quadrant = 0;
-    const double r = reduced(x, quadrant);
-    switch (quadrant) {
+namespace {
+
+// sin of r plus quadrant times pi/2.
+double sin_in(int quadrant, double r) {
+    switch (quadrant & 3) {
     case 0:
         return sin_near_zero(r);
     case 1:
@@ -118,19 +119,18 @@ double sin(double x) {
     }
 }
 
-double cos(double x) {
+} // namespace
+
+double sin(double x) {
     int quadrant = 0;
     const double r = reduced(x, quadrant);
-    switch (quadrant) {
-    case 0:
-        return cos_near_zero(r);
-    case 1:
-        return -sin_near_zero(r);
-    case 2:
-        return -cos_near_zero(r);
-    default:
-        return sin_near_zero(r);
-    }
+    return sin_in(quadrant, r);
+}
+
+double cos(double x) { // sin(x + pi/2)
+    int quadrant = 0;
+    const double r = reduced(x, quadrant);
+    return sin_in(quadrant + 1, r);
 }
 
 double tan(double x) {
