@@ -301,7 +301,7 @@ enum class block_word {
 
 // 64tass's and ca65's block directives.
 struct block_spelling {
-    const char *word;
+    char word[12]; // in place: a pointer would be one more relocation a run
     block_word kind;
 };
 const block_spelling block_spellings[] = {

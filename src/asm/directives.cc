@@ -10,7 +10,7 @@ namespace {
 
 // The names after "." in 64tass's, ca65's and KickAssembler's manuals, in
 // the order of strcmp.
-constexpr const char *dot_names[] = {
+constexpr char dot_names[][14] = {
     "a16",
     "a8",
     "addr",
@@ -250,10 +250,10 @@ constexpr const char *dot_names[] = {
 };
 
 // KickAssembler's preprocessor, after "#".
-constexpr const char *hash_names[] = {"define", "elif",     "else",       "endif", "if",
-                                      "import", "importif", "importonce", "undef"};
+constexpr char hash_names[][11] = {"define", "elif",     "else",       "endif", "if",
+                                   "import", "importif", "importonce", "undef"};
 
-constexpr bool in_order(const char *const *names, std::size_t n) {
+template <std::size_t n, std::size_t m> constexpr bool in_order(const char (&names)[n][m]) {
     for (std::size_t i = 1; i < n; ++i) {
         std::size_t k = 0;
         while (names[i - 1][k] != '\0' && names[i - 1][k] == names[i][k])
@@ -263,10 +263,11 @@ constexpr bool in_order(const char *const *names, std::size_t n) {
     }
     return true;
 }
-static_assert(in_order(dot_names, std::size(dot_names)), "dot_names are in strcmp order");
-static_assert(in_order(hash_names, std::size(hash_names)), "hash_names are in strcmp order");
+static_assert(in_order(dot_names), "dot_names are in strcmp order");
+static_assert(in_order(hash_names), "hash_names are in strcmp order");
 
-template <std::size_t n> bool among(const char *const (&names)[n], std::string_view name) {
+template <std::size_t n, std::size_t m>
+bool among(const char (&names)[n][m], std::string_view name) {
     char lower[16] = {};
     if (name.empty() || name.size() >= sizeof lower)
         return false;

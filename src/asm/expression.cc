@@ -54,7 +54,7 @@ namespace {
 // comes first. As in C, a comparison gives 1 or 0 and binds tighter than
 // "&", "^" and "|"; "=" and "<>" are ACME's spellings of "==" and "!=".
 struct binary_operator {
-    const char *spelling;
+    char spelling[3]; // in place: a pointer would be one more relocation a run
     char code;
     int level;
 };
@@ -82,9 +82,8 @@ const binary_operator binary_operators[] = {
 };
 
 // The functions of a value, as ACME and 64tass spell them.
-const char *const functions[] = {"sin",  "cos",    "tan",  "arcsin", "asin",  "arccos",
-                                 "acos", "arctan", "atan", "int",    "float", "floor",
-                                 "ceil", "round",  "abs",  "sqrt"};
+const char functions[][7] = {"sin",  "cos", "tan",   "arcsin", "asin", "arccos", "acos", "arctan",
+                             "atan", "int", "float", "floor",  "ceil", "round",  "abs",  "sqrt"};
 
 int function_of(std::string_view name) {
     for (std::size_t i = 0; i < std::size(functions); ++i)
