@@ -84,7 +84,7 @@ for line in "${tables[@]}"; do
         "$line" "$ib" "$ir" "$(verdict "$ir" 25)" "$(writes "${args[@]}")"
 done
 
-for ((i = 0; i < 100; i++)); do printf '%s\n' "${code_lines[@]}"; done >"$work/code.s"
+for ((i = 0; i < 100; i++)); do printf ' %s\n' "${code_lines[@]}"; done >"$work/code.s"
 echo "A code of 1,000 instructions (busgraf -b -s 0xff --code-file) against one chart"
 for mode in "listing 25" "--sweep 50"; do
     read -r what target <<<"$mode"
