@@ -570,6 +570,7 @@ class assembler {
     struct macro {
         std::string_view name;
         bool acme;                                // ACME's: parameters are names
+        bool bare;                                // ca65's: parameters stand as they are
         std::vector<std::string_view> parameters; // "~" first: a reference
         const std::vector<piece> *pieces;         // its body's
         std::size_t from, to;
@@ -1369,7 +1370,7 @@ bool assembler::define_macro(const std::vector<piece> &ps, std::size_t from, std
     const statement at = at_piece(ps[from - 1], file);
     if (name_at >= w.size() || !is_name(w[name_at]))
         return fail(at, "a macro needs a name");
-    macro m{w[name_at], acme, {}, &ps, from, to, file};
+    macro m{w[name_at], acme, !acme && b.head == 0, {}, &ps, from, to, file};
     const std::size_t params_at = acme || b.head == 0 ? 2 : 2;
     if (params_at < w.size()) {
         std::vector<std::string_view> items;
@@ -1481,7 +1482,8 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
                 for (std::size_t at_mark; (at_mark = t.find(mark)) != text::npos;)
                     t.replace(at_mark, mark.size(), values[k]);
                 // ca65 puts the values for the parameters' names themselves.
-                for (std::size_t from = 0; (from = t.find(m->parameters[k], from)) != text::npos;) {
+                for (std::size_t from = 0;
+                     m->bare && (from = t.find(m->parameters[k], from)) != text::npos;) {
                     const std::size_t after = from + m->parameters[k].size();
                     const bool whole = (from == 0 || !continues_name(t[from - 1])) &&
                                        (after == t.size() || !continues_name(t[after]));
