@@ -276,7 +276,7 @@ run --code-file "$scratch/irq.s"
 check_equal "irq labels and interrupts" "$(awk 'NR > 1 && !/^total/ { print $NF }' "$scratch/out" |
     tr '\n' ' ')" "RR RRR RRWWWRR "
 # ca65's macros put their values for the parameters' names; 64tass's only
-# for \\NAME, a label of that name kept.
+# for \NAME, a label of that name kept.
 shows "0,2,c001,07,R" --run --bus --code $'.macro put v\n lda #v\n.endmacro\n put 7'
 shows "0,2,c001,07,R" --run --bus --code $'p .macro first\nfirst lda #\\first\n.endm\n #p 7'
 # A byte-order mark opens a file, and only a file.
