@@ -227,6 +227,7 @@ nop; }|instruction 2: "}": a "}" that closes no block
 m .macro a; .endm; #m|instruction 1: "#m": the macro "m" takes 1 values, not 0
 !macro m { +m }; +m|instruction 1: "+m": the macros call each other deeper than 64
 +nope 1|instruction 1: "+nope 1": no macro "nope" is defined before this
+x .macro; lda #\1; .endm; #x \1|instruction 1: "lda #\\1": an unknown character "\"
 !macro m { nop }; !macro m { nop }|the macro "m" is defined twice
 !for i, 0, 2000000 { }|instruction 1: "!for i, 0, 2000000 {": the loops make more than 1000000 passes
 !for i { }|!for takes NAME, START, END or NAME, END

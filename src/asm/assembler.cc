@@ -1406,6 +1406,12 @@ std::vector<std::string_view> assembler::labels_of(const std::vector<piece> &ps,
     return labels;
 }
 
+// The text with value put for each mark, the text put not looked at again.
+void put_for(text &t, std::string_view mark, std::string_view value) {
+    for (std::size_t at = 0; (at = t.find(mark, at)) != text::npos; at += value.size())
+        t.replace(at, mark.size(), value);
+}
+
 // A macro's call: ACME's +NAME VALUES binds its parameters to the values
 // (a "~" parameter to the name given); 64tass's #NAME or .NAME puts the
 // texts given for \1 to \9 and \PARAMETER, ca65's NAME for its parameters.
@@ -1474,13 +1480,11 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
             text t(m->pieces->at(j).text);
             for (std::size_t k = values.size(); k-- > 0;) {
                 const text mark = "\\" + decimal(static_cast<std::int64_t>(k + 1));
-                for (std::size_t at_mark; (at_mark = t.find(mark)) != text::npos;)
-                    t.replace(at_mark, mark.size(), values[k]);
+                put_for(t, mark, values[k]);
             }
             for (std::size_t k = 0; k < m->parameters.size(); ++k) {
                 const text mark = "\\" + text(m->parameters[k]);
-                for (std::size_t at_mark; (at_mark = t.find(mark)) != text::npos;)
-                    t.replace(at_mark, mark.size(), values[k]);
+                put_for(t, mark, values[k]);
                 // ca65 puts the values for the parameters' names themselves.
                 for (std::size_t from = 0;
                      m->bare && (from = t.find(m->parameters[k], from)) != text::npos;) {
