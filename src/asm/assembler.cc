@@ -588,8 +588,9 @@ class assembler {
     // grows without end is an error: passes of every loop, calls of every
     // macro, files read, statements.
     static constexpr std::int64_t most_repeats = 1000000, most_includes = 10000;
+    static constexpr std::int64_t most_expanded = 16 << 20; // bytes of macros' texts
     static constexpr std::size_t most_statements = 1000000;
-    std::int64_t loop_passes = 0, macro_calls = 0, include_reads = 0;
+    std::int64_t loop_passes = 0, macro_calls = 0, include_reads = 0, expanded_bytes = 0;
     // Names that are a call's or a block's own: its labels, keyed by its scope.
     std::vector<std::vector<std::string_view>> own_names;
     int own_scope = -1;
@@ -1496,6 +1497,11 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
                     from += whole ? values[k].size() : 1;
                 }
             }
+            expanded_bytes += static_cast<std::int64_t>(t.size());
+            if (expanded_bytes > most_expanded) {
+                read = fail(at, "the macros' texts grow past 16 MiB");
+                break;
+            }
             file_texts.push_back(std::move(t));
             body.push_back(
                 {file_texts.back(), m->pieces->at(j).line, m->pieces->at(j).first_column});
@@ -1505,7 +1511,7 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
         own_names.push_back(labels_of(ps, 0, ps.size()));
         const int outer_own = own_scope;
         own_scope = scope;
-        read = read_pieces(ps, 0, ps.size(), m->file);
+        read = read && read_pieces(ps, 0, ps.size(), m->file);
         own_names.pop_back();
         own_scope = outer_own;
     }

@@ -81,7 +81,7 @@ command expected_command(const std::vector<const char *> &argv) {
     command want = {};
     want.mode = run_mode::chart;
     bool line_given = false, table = false, source = false, at = false, run = false, prg = false;
-    bool run_option = false, frame_option = false;
+    bool run_option = false, frame_option = false, source_option = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argv.size();
@@ -140,6 +140,12 @@ command expected_command(const std::vector<const char *> &argv) {
         } else if (arg == "--vic" && has_value) {
             want.run.vic = argv[++i];
             frame_option = true;
+        } else if (arg == "--ascii") {
+            want.code.ascii = true;
+            source_option = true;
+        } else if (arg == "--define" && has_value) {
+            want.code.defines.push_back(argv[++i]);
+            source_option = true;
         } else {
             return usage;
         }
@@ -150,7 +156,7 @@ command expected_command(const std::vector<const char *> &argv) {
         (code && (table || want.line.blocked)) || (run && !code) || (prg && source) ||
         (run_option && !want.run.run) || (want.run.bus && (sweep || total)) || (total && sweep) ||
         (want.run.frame && (!want.run.run || want.line.badline)) ||
-        (frame_option && !want.run.frame))
+        (frame_option && !want.run.frame) || (source_option && !source))
         return usage;
     return want;
 }
@@ -402,7 +408,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     read.code.sweep == want.code.sweep && read.code.total == want.code.total &&
                     read.run.run == want.run.run && read.run.prg == want.run.prg &&
                     read.run.bus == want.run.bus && read.run.frame == want.run.frame &&
-                    read.run.line == want.run.line && read.run.vic == want.run.vic,
+                    read.run.line == want.run.line && read.run.vic == want.run.vic &&
+                    read.code.ascii == want.code.ascii && read.code.defines == want.code.defines,
                 "the code's options read wrongly");
         check_code(read);
         return 0;
