@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -336,15 +337,15 @@ const block_spelling block_spellings[] = {
 };
 
 block_word tass_block_word(std::string_view w) {
-    if (w.size() < 3 || w.size() > 10 || w[0] != '.')
+    if (w.size() < 3 || w.size() >= sizeof block_spelling::word || w[0] != '.')
         return block_word::none;
     const char c = lower_case(w[1]);
     if (std::strchr("iefrnmbpslh", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y'))
         return block_word::none; // .byte, .word, .text and their kin, most often
-    for (const block_spelling &b : block_spellings)
-        if (b.word[1] == c && same_word(w, b.word))
-            return b.kind;
-    return block_word::none;
+    const auto found = std::find_if(
+        std::begin(block_spellings), std::end(block_spellings),
+        [&](const block_spelling &b) { return b.word[1] == c && same_word(w, b.word); });
+    return found == std::end(block_spellings) ? block_word::none : found->kind;
 }
 
 bool opens(block_word k) {
@@ -380,18 +381,17 @@ std::string_view trimmed(std::string_view t) {
 }
 
 // The first word of a text, and the one after it.
-void first_words(std::string_view t, std::string_view &w0, std::string_view &w1) {
+std::pair<std::string_view, std::string_view> first_words(std::string_view t) {
     std::size_t end = 0;
     while (end < t.size() && !is_gap(t[end]))
         ++end;
-    w0 = t.substr(0, end);
     std::size_t start = end;
     while (start < t.size() && is_gap(t[start]))
         ++start;
-    end = start;
-    while (end < t.size() && !is_gap(t[end]))
-        ++end;
-    w1 = t.substr(start, end - start);
+    std::size_t second_end = start;
+    while (second_end < t.size() && !is_gap(t[second_end]))
+        ++second_end;
+    return {t.substr(0, end), t.substr(start, second_end - start)};
 }
 
 std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and, std::int64_t equal);
@@ -578,10 +578,9 @@ class assembler {
     };
     std::vector<macro> macros;
     const macro *find_macro(std::string_view name) const {
-        for (const macro &m : macros)
-            if (m.name == name)
-                return &m;
-        return nullptr;
+        const auto m = std::find_if(macros.begin(), macros.end(),
+                                    [name](const macro &each) { return each.name == name; });
+        return m == macros.end() ? nullptr : &*m;
     }
     int macro_depth = 0;
     // What loops, macros and includes may make of a source, so that one that
@@ -612,10 +611,9 @@ class assembler {
     // The names of texts (path = "music.sid"), for the paths of includes.
     std::vector<std::pair<std::string_view, std::string_view>> string_names;
     const std::string_view *string_named(std::string_view name) const {
-        for (auto k = string_names.rbegin(); k != string_names.rend(); ++k)
-            if (k->first == name)
-                return &k->second;
-        return nullptr;
+        const auto k = std::find_if(string_names.rbegin(), string_names.rend(),
+                                    [name](const auto &each) { return each.first == name; });
+        return k == string_names.rend() ? nullptr : &k->second;
     }
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s);
     bool read_operand(std::string_view op, statement &s);
@@ -658,6 +656,10 @@ class assembler {
     address_mode mode_of(const statement &s, const ::value &v) const;
     std::int64_t size_of(statement &s);
     bool put(std::int64_t at, std::uint8_t byte, const statement &s);
+    bool put_all(std::int64_t at, const std::vector<std::uint8_t> &bytes, const statement &s) {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [&](std::uint8_t byte) { return put(at++, byte, s); });
+    }
     // Whether the value fits width bytes, signed or not; if not, the fault.
     bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false) {
         const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
@@ -808,13 +810,19 @@ bool assembler::read_include(const statement &s) {
     if (including.size() > deepest_include)
         return fail(at, "includes nest deeper than " + decimal(deepest_include));
     const text identity = file_identity(path);
-    for (int f : including)
-        if (!identity.empty() && files[static_cast<std::size_t>(f)].identity == identity) {
-            text round;
-            for (int g : including)
-                round += files[static_cast<std::size_t>(g)].path + " > ";
-            return fail(at, "the includes go round: " + round + path);
+    const bool round =
+        !identity.empty() && std::any_of(including.begin(), including.end(), [&](int f) {
+            return files[static_cast<std::size_t>(f)].identity == identity;
+        });
+    if (round) {
+        text message = "the includes go round: ";
+        for (int g : including) {
+            message += files[static_cast<std::size_t>(g)].path;
+            message += " > ";
         }
+        message += path;
+        return fail(at, message);
+    }
     text contents;
     if (!read_file(path.c_str(), contents))
         return fail(at, path + ": " + std::strerror(errno));
@@ -1372,7 +1380,7 @@ bool assembler::define_macro(const std::vector<piece> &ps, std::size_t from, std
     if (name_at >= w.size() || !is_name(w[name_at]))
         return fail(at, "a macro needs a name");
     macro m{w[name_at], acme, !acme && b.head == 0, {}, &ps, from, to, file};
-    const std::size_t params_at = acme || b.head == 0 ? 2 : 2;
+    const std::size_t params_at = 2; // after the name and the directive, in every spelling
     if (params_at < w.size()) {
         std::vector<std::string_view> items;
         split_list(joined(w, params_at, w.size()), items);
@@ -1395,14 +1403,12 @@ std::vector<std::string_view> assembler::labels_of(const std::vector<piece> &ps,
     std::vector<std::string_view> labels;
     for (std::size_t j = from; j < to; ++j) {
         const std::string_view t = trimmed(ps[j].text);
-        std::string_view w0, w1;
-        first_words(t, w0, w1);
-        const bool colon = !w0.empty() && w0.back() == ':';
-        if (colon)
-            w0.remove_suffix(1);
-        if (is_name(w0) && !is_mnemonic(w0) && tass_block_word(w1) == block_word::none &&
+        const auto [first, second] = first_words(t);
+        const bool colon = !first.empty() && first.back() == ':';
+        const std::string_view name = first.substr(0, first.size() - colon);
+        if (is_name(name) && !is_mnemonic(name) && tass_block_word(second) == block_word::none &&
             (ps[j].first_column || colon))
-            labels.push_back(w0);
+            labels.push_back(name);
     }
     return labels;
 }
@@ -2383,11 +2389,7 @@ bool assembler::emit_data(const statement &s) {
             return fail(s, "a .ptext text is at most 255 bytes");
         bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
     }
-    std::int64_t at = s.address;
-    for (const std::uint8_t byte : bytes)
-        if (!put(at++, byte, s))
-            return false;
-    return true;
+    return put_all(s.address, bytes, s);
 }
 
 bool assembler::emit_statement(statement &s) {
@@ -2417,9 +2419,8 @@ bool assembler::emit_statement(statement &s) {
                 return false;
             break;
         case statement_kind::hex:
-            for (const std::uint8_t byte : s.bytes)
-                if (!put(at++, byte, s))
-                    return false;
+            if (!put_all(at, s.bytes, s))
+                return false;
             break;
         case statement_kind::skip:
             if (!valued(s.items[0].value))
@@ -2664,12 +2665,14 @@ bool read_define(std::string_view typed, text &name, std::int64_t &value, text &
     }
     if (!read_expression(written, pool, e, reason))
         return false;
-    for (const term &t : pool)
-        if (t.kind == term_kind::name || t.kind == term_kind::anonymous ||
-            t.kind == term_kind::here) {
-            reason = "takes a value of numbers alone";
-            return false;
-        }
+    const bool named = std::any_of(pool.begin(), pool.end(), [](const term &t) {
+        return t.kind == term_kind::name || t.kind == term_kind::anonymous ||
+               t.kind == term_kind::here;
+    });
+    if (named) {
+        reason = "takes a value of numbers alone";
+        return false;
+    }
     no_names none;
     std::vector<operand> stack;
     ::value v{false, 0};
