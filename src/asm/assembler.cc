@@ -1760,11 +1760,15 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         ((d.kind == statement_kind::bytes || d.kind == statement_kind::text) && d.width == 1) ||
         d.kind == statement_kind::error_message || d.kind == statement_kind::warning_message;
     bool has_format = false;
+    // A data list's size where no format(...) makes it vary.
+    std::int64_t fixed = s.kind == statement_kind::bytes &&
+                         (d.form == variant::null_end || d.form == variant::length_first);
     for (std::string_view item : items) {
         if (item.empty())
             return fail(s, "a value is missing");
         if (strings && is_string(item)) {
             s.items.push_back({true, unquoted(item), {}});
+            fixed += static_cast<std::int64_t>(s.items.back().string.size());
             continue;
         }
         if (strings && item[0] == 'f' && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
@@ -1774,18 +1778,14 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             continue;
         }
         s.items.push_back({false, {}, {}});
+        fixed += s.width;
         if (!read_value(item, s, s.items.back().value))
             return false;
     }
     if (d.form == variant::screen_xor && (s.items.size() < 2 || s.items[0].is_string))
         return fail(s, "!scrxor takes a value to XOR with, then its texts");
-    if (s.kind == statement_kind::bytes && !has_format) {
-        s.fixed_size = s.shape == variant::null_end || s.shape == variant::length_first;
-        for (std::size_t i = s.shape == variant::screen_xor; i < s.items.size(); ++i)
-            s.fixed_size += s.items[i].is_string
-                                ? static_cast<std::int64_t>(s.items[i].string.size())
-                                : s.width;
-    }
+    if (s.kind == statement_kind::bytes && !has_format) // !scrxor's first value is no byte
+        s.fixed_size = fixed - (s.shape == variant::screen_xor ? s.width : 0);
     return true;
 }
 
@@ -2345,6 +2345,7 @@ bool assembler::emit_data(const statement &s) {
     ::value v{false, 0};
     std::vector<std::uint8_t> &bytes = data_bytes;
     bytes.clear();
+    const bool kept = why == purpose::run; // the trace keeps no bytes, but their faults
     std::uint8_t xor_with = 0;
     if (s.shape == variant::screen_xor) {
         if (!final_value(s, s.items[0].value, v) || (v.known && !fits(s, v.number, 1)))
@@ -2367,7 +2368,8 @@ bool assembler::emit_data(const statement &s) {
                 unsigned char byte = 0;
                 if (!encode_character(s.text_as, s.strict, static_cast<unsigned char>(c), byte))
                     return fail(s, "the encoding has no byte for " + quoted_character(c));
-                bytes.push_back(byte ^ xor_with);
+                if (kept)
+                    bytes.push_back(byte ^ xor_with);
             }
             continue;
         }
@@ -2375,20 +2377,21 @@ bool assembler::emit_data(const statement &s) {
             return false;
         if (v.known && !fits(s, v.number, s.width, s.shape == variant::signed_bytes))
             return false;
-        for (int b = 0; b < s.width; ++b) {
+        for (int b = 0; b < s.width && kept; ++b) {
             const int bits = 8 * (s.shape == variant::big_endian ? s.width - 1 - b : b);
             bytes.push_back(static_cast<std::uint8_t>(v.number >> bits));
         }
     }
+    if (s.shape == variant::length_first && s.size - 1 > 255) // its length byte counted
+        return fail(s, "a .ptext text is at most 255 bytes");
+    if (!kept)
+        return true;
     if (s.shape == variant::null_end)
         bytes.push_back(0);
     if (s.shape == variant::shift_last && !bytes.empty())
         bytes.back() |= 0x80;
-    if (s.shape == variant::length_first) {
-        if (bytes.size() > 255)
-            return fail(s, "a .ptext text is at most 255 bytes");
+    if (s.shape == variant::length_first)
         bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
-    }
     return put_all(s.address, bytes, s);
 }
 
