@@ -247,17 +247,19 @@ TEST(Sources, LeaveOutProceduresNothingCalls) {
 }
 
 // An intro of a few hundred lines in each assembler's syntax: includes of
-// names, macros and data, a BASIC line, raster waits as macros, sine tables,
-// scopes, a procedure left out.
+// names, macros, effects and data, a BASIC line, raster waits as macros (one
+// after a label), sine and cosine tables, scopes, a procedure left out.
 TEST(Sources, ReadIntrosAsTheirAssemblers) {
     reads_as_its_assembler({
         {acme,
          fixture("intro.a"),
          {{"intro_defs.a", fixture("intro_defs.a")},
+          {"intro_fx.a", fixture("intro_fx.a")},
           {"intro_logo.bin", fixture("intro_logo.bin")}}},
         {tass,
          fixture("intro.s"),
          {{"intro_defs.s", fixture("intro_defs.s")},
+          {"intro_fx.s", fixture("intro_fx.s")},
           {"intro_logo.bin", fixture("intro_logo.bin")}}},
     });
 }

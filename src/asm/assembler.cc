@@ -83,6 +83,7 @@ struct statement {
     int scope = 0;              // the stretch of local names it stands in
     int anonymous = -1;         // its anonymous label, if it has one
     int symbol = -1;            // the number of its label's or its constant's name
+    int call = 0;               // the macro's call it stands in, 0 outside any
     statement_kind kind = statement_kind::none;
     // An instruction:
     mnemonic_id mnemonic = mnemonic_id::NOP;
@@ -119,6 +120,7 @@ struct anonymous_label {
     std::size_t count;
     std::int64_t address;
     bool known;
+    int call; // the macro's call it stands in, 0 outside any: found only from there
 };
 
 struct symbol {
@@ -604,6 +606,7 @@ class assembler {
     std::int64_t shift = 0;
     bool stepped_any = false;
     int scope = 0, scope_count = 0;             // the stretch of local names the reading is in
+    int call = 0, call_count = 0;               // the macro's call the reading is in, 0 outside
     std::deque<std::vector<piece>> piece_lists; // of every text read, which stay put
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s,
                         const directive *d);
@@ -714,7 +717,8 @@ value names::of_anonymous(std::string_view signs) {
     std::size_t seen = 0;
     const anonymous_label *found = nullptr;
     auto consider = [&](const anonymous_label &l) {
-        if (l.sign == sign && (!exact || l.count == k) && ++seen == (exact ? 1 : k))
+        if (l.sign == sign && l.call == s.call && (!exact || l.count == k) &&
+            ++seen == (exact ? 1 : k))
             found = &l;
         return found != nullptr;
     };
@@ -882,6 +886,14 @@ block_word assembler::classify_words(std::string_view t, const std::vector<std::
     }
     if (k == block_word::none && w0.size() > 1 && w0[0] == '+' && is_name(w0.substr(1)))
         k = block_word::acme_call; // of a macro not defined: its fault is told where it is read
+    // A label before a macro's call: "- +wait_line 40", "loop #wait 3".
+    if (k == block_word::none && w1.size() > 1 && (w1[0] == '+' || w1[0] == '#') &&
+        find_macro(w1.substr(1)) != nullptr &&
+        (all_signs(w0) || is_name(w0) ||
+         (w0.back() == ':' && is_name(w0.substr(0, w0.size() - 1))))) {
+        k = w1[0] == '+' ? block_word::acme_call : block_word::tass_call;
+        head = 1;
+    }
     return k;
 }
 
@@ -928,6 +940,7 @@ statement assembler::at_piece(const piece &pc, int file) const {
     s.number = instruction_count + 1;
     s.source = trimmed(pc.text);
     s.scope = scope;
+    s.call = call;
     return s;
 }
 
@@ -1425,8 +1438,16 @@ void put_for(text &t, std::string_view mark, std::string_view value) {
 // Each call has local labels of its own, and 64tass's and ca65's macros
 // their labels too.
 bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
+    if (b.head == 1) { // the label before the call, as a piece of its own
+        const std::string_view label = b.words[0];
+        const bool plain = all_signs(label) || label.back() == ':';
+        operands.push_back(plain ? text(label) : text(label) + ":");
+        split_words(operands.back(), piece_words);
+        if (!read_one({operands.back(), pc.line, pc.first_column}, operands.back(), file))
+            return false;
+    }
     const statement at = at_piece(pc, file);
-    const std::string_view head = b.words[0];
+    const std::string_view head = b.words[b.head];
     const bool marked = head[0] == '+' || head[0] == '#' ||
                         (head[0] == '.' && find_macro(head.substr(1)) != nullptr);
     const std::string_view name = marked ? head.substr(1) : head;
@@ -1438,14 +1459,14 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
     if (++macro_calls > most_repeats)
         return fail(at, "the macros are called more than 1000000 times");
     std::vector<std::string_view> values;
-    if (b.words.size() > 1)
-        split_list(joined(b.words, 1, b.words.size()), values);
+    if (b.words.size() > b.head + 1)
+        split_list(joined(b.words, b.head + 1, b.words.size()), values);
     // 64tass's \1 to \9 take values past the named parameters.
     if (m->acme ? values.size() != m->parameters.size() : values.size() < m->parameters.size())
         return fail(at, "the macro \"" + text(name) + "\" takes " +
                             decimal(static_cast<std::int64_t>(m->parameters.size())) +
                             " values, not " + decimal(static_cast<std::int64_t>(values.size())));
-    const int outer = scope;
+    const int outer = scope, outer_call = call;
     scope = ++scope_count;
     ++macro_depth;
     bool read = true;
@@ -1475,6 +1496,7 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
             if (read)
                 set_name(at, p, scope, e);
         }
+        call = ++call_count;
         read = read && read_pieces(*m->pieces, m->from, m->to, m->file);
         for (auto k = kept.rbegin(); k != kept.rend(); ++k)
             if (k->second < 0)
@@ -1517,12 +1539,14 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
         own_names.push_back(labels_of(ps, 0, ps.size()));
         const int outer_own = own_scope;
         own_scope = scope;
+        call = ++call_count;
         read = read && read_pieces(ps, 0, ps.size(), m->file);
         own_names.pop_back();
         own_scope = outer_own;
     }
     --macro_depth;
     scope = outer;
+    call = outer_call;
     return read;
 }
 
@@ -1530,6 +1554,7 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
 // words split into piece_words.
 bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t index, statement &s) {
     std::vector<std::string_view> &w = piece_words;
+    s.call = call;
     s.line = pc.line;
     s.number = instruction_count + 1;
     if (w.empty())
@@ -1585,7 +1610,7 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
     if (!label.empty()) {
         if (anonymous) {
             s.anonymous = static_cast<int>(anonymous_labels.size());
-            anonymous_labels.push_back({index, label[0], label.size(), 0, false});
+            anonymous_labels.push_back({index, label[0], label.size(), 0, false, call});
         } else {
             if (!is_local_name(label))
                 scope = ++scope_count;
@@ -2161,7 +2186,7 @@ inline bool assembler::size_step(statement &s, std::int64_t &address) {
             anonymous_label &l = anonymous_labels[static_cast<std::size_t>(s.anonymous)];
             if (!l.known || l.address != address)
                 note_change();
-            l = {l.piece, l.sign, l.count, address, true};
+            l = {l.piece, l.sign, l.count, address, true, l.call};
         }
         if (!s.label.empty()) {
             if (pass > 0 && symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass) {

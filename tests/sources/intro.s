@@ -70,6 +70,8 @@ unused  .proc
 
 phase   .byte 0
 
+        .include "intro_fx.s"
+
         .enc "screen"
 title   .text "busgraf intro"
 title_end

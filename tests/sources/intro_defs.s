@@ -11,6 +11,7 @@ CIA1_ICR        = $dc0d
 IRQ_VECTOR      = $0314
 LINE            = $80
 DEBUG           = 0
+PAL             = 1
 
 set16   .macro address, value
         lda #<\value
