@@ -252,9 +252,9 @@ TEST(Sources, LeaveOutProceduresNothingCalls) {
 TEST(Sources, ReadIntrosAsTheirAssemblers) {
     reads_as_its_assembler({
         {acme,
-         fixture("intro.a"),
-         {{"intro_defs.a", fixture("intro_defs.a")},
-          {"intro_fx.a", fixture("intro_fx.a")},
+         fixture("intro.asm"),
+         {{"intro_defs.asm", fixture("intro_defs.asm")},
+          {"intro_fx.asm", fixture("intro_fx.asm")},
           {"intro_logo.bin", fixture("intro_logo.bin")}}},
         {tass,
          fixture("intro.s"),

@@ -2252,14 +2252,15 @@ text formatted(const data_item &item, const std::vector<std::int64_t> &values) {
             i = end;
             continue;
         }
-        char spec[16] = "%";
+        char conversion[16] = "%";
         const std::string_view flags = f.substr(i + 1, end - i - 1);
-        std::memcpy(spec + 1, flags.data(), flags.size());
-        std::memcpy(spec + 1 + flags.size(), f[end] == 's' ? "lld" : "ll", f[end] == 's' ? 4 : 3);
+        std::memcpy(conversion + 1, flags.data(), flags.size());
+        std::memcpy(conversion + 1 + flags.size(), f[end] == 's' ? "lld" : "ll",
+                    f[end] == 's' ? 4 : 3);
         if (f[end] != 's')
-            spec[3 + flags.size()] = f[end];
+            conversion[3 + flags.size()] = f[end];
         char put_text[96];
-        std::snprintf(put_text, sizeof put_text, spec,
+        std::snprintf(put_text, sizeof put_text, conversion,
                       static_cast<long long>(next < values.size() ? values[next] : 0));
         ++next;
         out += put_text;

@@ -3,7 +3,7 @@
 !cpu 6510
 !to "intro.prg", cbm
 
-!source "intro_defs.a"
+!source "intro_defs.asm"
 
         * = $0801
         !word basic_end, 2026
@@ -67,7 +67,7 @@ irq     inc VIC_IRQ
 
 phase   !byte 0
 
-        !source "intro_fx.a"
+        !source "intro_fx.asm"
 
 title   !scr "busgraf intro"
 title_end
