@@ -550,7 +550,7 @@ class assembler {
     };
     std::vector<proc_block> procs;
     void leave_out_unused_procs();
-    bool refers_to(const statement &s, const std::vector<int> &ids) const;
+    void count_names(std::size_t from, std::size_t to, std::vector<int> &counts, int by) const;
     bool read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                         const statement &at);
     bool read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
@@ -2575,33 +2575,42 @@ bool assembler::settle_sizes() {
 // of the earliest piece, whichever step finds it: the reading stops at a
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
-// Whether any of the statement's values names one of the ids.
-bool assembler::refers_to(const statement &s, const std::vector<int> &ids) const {
-    auto names_one = [&](const expression &e) {
+// Adds by to the count of each name that the values of statements from..to
+// name.
+void assembler::count_names(std::size_t from, std::size_t to, std::vector<int> &counts,
+                            int by) const {
+    auto count = [&](const expression &e) {
         for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
-            if (terms[i].kind == term_kind::name &&
-                std::find(ids.begin(), ids.end(), static_cast<int>(terms[i].value)) != ids.end())
-                return true;
-        return false;
+            if (terms[i].kind == term_kind::name)
+                counts[static_cast<std::size_t>(terms[i].value)] += by;
     };
-    return names_one(s.value) ||
-           std::any_of(s.items.begin(), s.items.end(),
-                       [&](const data_item &d) { return names_one(d.value); });
+    for (std::size_t j = from; j < to; ++j) {
+        count(statements[j].value);
+        for (const data_item &d : statements[j].items)
+            count(d.value);
+    }
 }
 
 // A .proc that no statement outside it refers to is left out, and with it
 // what only it referred to.
 void assembler::leave_out_unused_procs() {
+    if (procs.empty())
+        return;
+    std::vector<int> named(symbols.size(), 0); // by the statements still in
+    count_names(0, statements.size(), named, 1);
     for (bool left_out = true; left_out;) {
         left_out = false;
         for (proc_block &proc : procs) {
             if (proc.from == proc.to)
                 continue;
-            bool used = false;
-            for (std::size_t j = 0; j < statements.size() && !used; ++j)
-                used = (j < proc.from || j >= proc.to) && refers_to(statements[j], proc.names);
-            if (used)
+            count_names(proc.from, proc.to, named, -1); // what it names itself counts not
+            const bool used = std::any_of(proc.names.begin(), proc.names.end(), [&](int id) {
+                return named[static_cast<std::size_t>(id)] > 0;
+            });
+            if (used) {
+                count_names(proc.from, proc.to, named, 1);
                 continue;
+            }
             for (std::size_t j = proc.from; j < proc.to; ++j) {
                 statement none;
                 none.line = statements[j].line;
