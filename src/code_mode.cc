@@ -58,8 +58,6 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     } else if (!read_file(c.code.source, source)) {
         bad_option("--code-file", c.code.source, std::strerror(errno));
         return false;
-    } else if (source.compare(0, 3, "\xef\xbb\xbf") == 0) {
-        source.erase(0, 3); // the byte-order mark some editors put first in a file
     }
     source_settings how;
     how.ascii = c.code.ascii;

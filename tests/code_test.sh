@@ -284,6 +284,9 @@ shows "0,2,c001,07,R" --run --bus --code $'p .macro first\nfirst lda #\\first\n.
 printf '\xef\xbb\xbf  lda #1\n  nop\n' >"$scratch/bom.s"
 shows "   0      3     4       2     0  nop     RR" --code-file "$scratch/bom.s"
 refuses "an unknown mnemonic" --code $'\xef\xbb\xbfnop'
+printf ' !src "bom.s"\n' >"$scratch/with_bom.s"
+shows "   0      3     4       2     0  nop     RR" --code-file "$scratch/with_bom.s"
+shows "   0      3     4       2     0  nop     RR" --code-file - <"$scratch/bom.s"
 refuses '--at takes decimal digits: "1x"' --at 1x --code nop
 refuses '--at takes decimal digits: "+5"' --at +5 --code nop
 refuses '--at takes decimal digits: " 5"' --at ' 5' --code nop

@@ -743,6 +743,8 @@ value names::of_anonymous(std::string_view signs) {
 // The pieces of a file's text read into statements, each include's file in
 // its place. False at the first fault.
 bool assembler::read_source(std::string_view source, bool in_file, int file) {
+    if (in_file && source.compare(0, 3, "\xef\xbb\xbf") == 0)
+        source.remove_prefix(3); // the byte-order mark some editors put first in a file
     piece_lists.push_back(split_pieces(source, in_file));
     std::vector<piece> &pieces = piece_lists.back();
     if (source.find('{') != std::string_view::npos || source.find('}') != std::string_view::npos)
@@ -830,8 +832,6 @@ bool assembler::read_include(const statement &s) {
     text contents;
     if (!read_file(path.c_str(), contents))
         return fail(at, path + ": " + std::strerror(errno));
-    if (contents.compare(0, 3, "\xef\xbb\xbf") == 0)
-        contents.erase(0, 3); // the byte-order mark some editors put first in a file
     const int file = static_cast<int>(files.size());
     files.push_back({path, folder_of(path), identity});
     file_texts.push_back(std::move(contents));
