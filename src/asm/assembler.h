@@ -19,6 +19,7 @@
 struct code_error {
     std::size_t instruction; // from 1
     long line;               // in a file, from 1; 0 in a --code text
+    int column;              // where the words shown start in the line, from 1; 0 with no line
     text file;               // the included file it stands in, as found; "" in the source
     text typed;              // the piece's words
     text reason;

@@ -8,6 +8,67 @@
 
 namespace {
 
+using assembly::statement_kind;
+using assembly::variant;
+
+const directive directives[] = {
+    {{".byte", "!byte", "!by", ".by", "!8", "!08"},
+     statement_kind::data,
+     1,                                                                                      variant::none,
+     encoding::raw,
+     false                                                                                                                                  },
+    {{".char"},                                          statement_kind::data,            1, variant::signed_bytes, encoding::raw,     false},
+    {{".word", "!word", "!wo", "!16", "!le16", ".addr"},
+     statement_kind::data,
+     2,                                                                                      variant::none,
+     encoding::raw,
+     false                                                                                                                                  },
+    {{"!be16"},                                          statement_kind::data,            2, variant::big_endian,   encoding::raw,     false},
+    {{".long", "!24", "!le24"},                          statement_kind::data,            3, variant::none,         encoding::raw,     false},
+    {{"!be24"},                                          statement_kind::data,            3, variant::big_endian,   encoding::raw,     false},
+    {{".dword", "!32", "!le32"},                         statement_kind::data,            4, variant::none,         encoding::raw,     false},
+    {{"!be32"},                                          statement_kind::data,            4, variant::big_endian,   encoding::raw,     false},
+    {{".text"},                                          statement_kind::data,            1, variant::none,         encoding::raw,     false},
+    {{".null"},                                          statement_kind::data,            1, variant::null_end,     encoding::raw,     false},
+    {{".shift"},                                         statement_kind::data,            1, variant::shift_last,   encoding::raw,     false},
+    {{".ptext"},                                         statement_kind::data,            1, variant::length_first, encoding::raw,     false},
+    {{"!text", "!tx"},                                   statement_kind::data,            1, variant::none,         encoding::raw,     true },
+    {{"!raw"},                                           statement_kind::data,            1, variant::none,         encoding::raw,     false},
+    {{"!pet"},                                           statement_kind::data,            1, variant::none,         encoding::petscii, false},
+    {{"!scr"},                                           statement_kind::data,            1, variant::none,         encoding::screen,  false},
+    {{"!scrxor"},                                        statement_kind::data,            1, variant::screen_xor,   encoding::screen,  false},
+    {{"!hex", "!h"},                                     statement_kind::hex,             1, variant::none,         encoding::raw,     false},
+    {{".fill"},                                          statement_kind::fill,            1, variant::gap,          encoding::raw,     false},
+    {{"!fill", "!fi"},                                   statement_kind::fill,            1, variant::none,         encoding::raw,     false},
+    {{"!skip"},                                          statement_kind::skip,            1, variant::none,         encoding::raw,     false},
+    {{".align"},                                         statement_kind::align,           1, variant::none,         encoding::raw,     false},
+    {{"!align"},                                         statement_kind::align,           1, variant::acme_align,   encoding::raw,     false},
+    {{".binary", ".incbin"},                             statement_kind::binary,          1, variant::none,         encoding::raw,     false},
+    {{"!binary", "!bin"},                                statement_kind::binary,          1, variant::acme_order,   encoding::raw,     false},
+    {{".org"},                                           statement_kind::origin,          1, variant::none,         encoding::raw,     false},
+    {{"!source", "!src", ".include"},
+     statement_kind::include,
+     1,                                                                                      variant::none,
+     encoding::raw,
+     false                                                                                                                                  },
+    {{"!error", "!serious", ".error", ".fatal"},
+     statement_kind::error_message,
+     1,                                                                                      variant::none,
+     encoding::raw,
+     false                                                                                                                                  },
+    {{".cerror"},                                        statement_kind::error_message,   1, variant::conditional,  encoding::raw,     false},
+    {{"!warn", ".warn", ".warning"},
+     statement_kind::warning_message,
+     1,                                                                                      variant::none,
+     encoding::raw,
+     false                                                                                                                                  },
+    {{".cwarn"},                                         statement_kind::warning_message, 1, variant::conditional,  encoding::raw,     false},
+    {{".enc", ".encode"},                                statement_kind::tass_encoding,   1, variant::none,         encoding::raw,     false},
+    {{"!convtab", "!ct"},                                statement_kind::acme_encoding,   1, variant::none,         encoding::raw,     false},
+    {{"!zone", "!zn"},                                   statement_kind::zone,            1, variant::none,         encoding::raw,     false},
+    {{"!to", "!sl", "!cpu", ".cpu"},                     statement_kind::none,            1, variant::none,         encoding::raw,     false},
+};
+
 // The names after "." in 64tass's, ca65's and KickAssembler's manuals, in
 // the order of strcmp.
 constexpr char dot_names[][14] = {
@@ -285,4 +346,21 @@ bool names_a_directive(std::string_view word) {
     if (word[0] == '.')
         return among(dot_names, word.substr(1));
     return word[0] == '#' && among(hash_names, word.substr(1));
+}
+
+bool is_directive_word(std::string_view w) {
+    return !w.empty() && (w[0] == '.' || w[0] == '!');
+}
+
+const directive *find_directive(std::string_view w) {
+    char lower[sizeof directive::spellings[0]] = {};
+    if (w.size() >= sizeof lower || !is_directive_word(w))
+        return nullptr;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        lower[i] = lower_case(w[i]);
+    for (const directive &d : directives)
+        for (const char *spelling : d.spellings)
+            if (spelling[1] == lower[1] && std::memcmp(spelling, lower, sizeof lower) == 0)
+                return &d;
+    return nullptr;
 }

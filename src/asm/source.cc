@@ -38,6 +38,7 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     std::vector<piece> pieces;
     long line = from_file ? 1 : 0;
     std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
+    std::size_t line_begin = 0;
     bool quoted = false;
     for (std::size_t i = 0;; ++i) {
         while (!quoted && i < s.size() && !turns_piece(s[i]))
@@ -49,11 +50,14 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
             const std::size_t stop = in_comment ? end : i;
             const bool line_start = start == 0 || s[start - 1] == '\n';
             pieces.push_back({s.substr(start, stop - start), line,
+                              static_cast<int>(start - line_begin) + 1,
                               from_file && line_start && stop > start && !is_blank(s[start])});
             if (over)
                 break;
             if (c == '\n' && from_file)
                 ++line;
+            if (c == '\n')
+                line_begin = i + 1;
             start = i + 1;
             end = std::string_view::npos;
             quoted = false;
@@ -202,7 +206,8 @@ void split_braces(std::vector<piece> &pieces) {
         bool first = true;
         auto add = [&](std::size_t from, std::size_t to) {
             if (to > from)
-                cut.push_back({t.substr(from, to - from), p.line, first && p.first_column});
+                cut.push_back({t.substr(from, to - from), p.line, p.column + static_cast<int>(from),
+                               first && p.first_column});
             first = false;
         };
         for (std::size_t i = 0; i < t.size(); ++i) {

@@ -11,6 +11,7 @@
 struct piece {
     std::string_view text; // comments gone
     long line;
+    int column;        // where its text starts in its line, from 1
     bool first_column; // the piece starts a line of a file with no blank before it
 };
 

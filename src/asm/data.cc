@@ -1,0 +1,435 @@
+// The data directives: lists of values and texts, fills, gaps, alignment,
+// hex digits, files' bytes and messages, read, sized in each pass and put
+// in the last.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "asm/assembly.h"
+
+namespace assembly {
+
+namespace {
+
+// The blanks, flags and widths of format's conversions.
+const char conversion_flags[] = "-0+ 0123456789";
+
+} // namespace
+
+bool assembler::read_data(std::string_view list, const directive &d, statement &s,
+                          data_statement &ds) {
+    std::vector<std::string_view> &items = list_items;
+    split_list(list, items);
+    ds.items.reserve(items.size());
+    if (list.empty())
+        return fail(s, "a value is missing");
+    if (d.kind == statement_kind::fill && items.size() > 2)
+        return fail(s, ".fill takes a count and a byte");
+    if (d.kind == statement_kind::skip && items.size() > 1)
+        return fail(s, "!skip takes a count");
+    const bool acme_align = d.form == variant::acme_align;
+    if (d.kind == statement_kind::align &&
+        (items.size() > (acme_align ? 3 : 2) || (acme_align && items.size() < 2)))
+        return fail(s, acme_align ? "!align takes AND, EQUAL[, FILL]"
+                                  : ".align takes a size and a byte");
+    const bool strings = (d.kind == statement_kind::data && d.width == 1) ||
+                         d.kind == statement_kind::error_message ||
+                         d.kind == statement_kind::warning_message;
+    bool has_format = false;
+    // A data list's size where no format(...) makes it vary.
+    std::int64_t fixed = d.kind == statement_kind::data &&
+                         (d.form == variant::null_end || d.form == variant::length_first);
+    for (std::string_view item : items) {
+        if (item.empty())
+            return fail(s, "a value is missing");
+        if (strings && is_string(item)) {
+            ds.items.push_back({true, unquoted(item), {}});
+            fixed += static_cast<std::int64_t>(ds.items.back().string.size());
+            continue;
+        }
+        if (strings && item[0] == 'f' && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
+            if (!read_format(item.substr(7, item.size() - 8), s, ds))
+                return false;
+            has_format = true;
+            continue;
+        }
+        ds.items.push_back({false, {}, {}});
+        fixed += ds.width;
+        if (!read_value(item, s, ds.items.back().value))
+            return false;
+    }
+    if (d.form == variant::screen_xor && (ds.items.size() < 2 || ds.items[0].is_string))
+        return fail(s, "!scrxor takes a value to XOR with, then its texts");
+    if (d.kind == statement_kind::data && !has_format) // !scrxor's first value is no byte
+        ds.fixed_size = fixed - (ds.shape == variant::screen_xor ? ds.width : 0);
+    return true;
+}
+
+// 64tass's .binary "F"[, SKIP[, LENGTH]] and ACME's !binary "F"[, LENGTH[,
+// SKIP]], the file found from the folder of the file it stands in.
+bool assembler::read_binary(std::string_view list, const directive &d, statement &s) {
+    binary_statement &bin = add(binaries, s, statement_kind::binary);
+    std::vector<std::string_view> &items = list_items;
+    split_list(list, items);
+    if (list.empty())
+        return fail(s, "a value is missing");
+    const std::string_view *named = string_named(items[0]);
+    if (items.size() > 3 || (!is_string(items[0]) && named == nullptr))
+        return fail(s, "a file is included as \"PATH\"[, SKIP[, LENGTH]], or with !binary "
+                       "as \"PATH\"[, LENGTH[, SKIP]]");
+    bin.pads = d.form == variant::acme_order;
+    // ACME's !binary takes LENGTH first: a lone value is the length.
+    expression *const order[2] = {bin.pads ? &bin.length : &bin.skip,
+                                  bin.pads ? &bin.skip : &bin.length};
+    for (std::size_t i = 1; i < items.size(); ++i)
+        if (!items[i].empty() && !read_value(items[i], s, *order[i - 1]))
+            return false;
+    const std::string_view name = named ? *named : items[0].substr(1, items[0].size() - 2);
+    const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
+    text bytes;
+    if (!read_file(path.c_str(), bytes))
+        return fail(s, text(name) + ": " + std::strerror(errno));
+    bin.bytes.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// 64tass's format("TEXT", VALUES): the text with %d, %x, %X, %s (a flag of
+// "-", "0", "+" or " ", a width) put for the values in turn.
+bool assembler::read_format(std::string_view inside, const statement &s, data_statement &ds) {
+    std::vector<std::string_view> parts;
+    split_list(inside, parts);
+    if (!is_string(parts[0]))
+        return fail(s, "format takes a \"TEXT\" first");
+    data_item item{false, parts[0].substr(1, parts[0].size() - 2), {}};
+    item.is_format = true;
+    std::size_t wanted = 0;
+    for (std::size_t i = 0; i < item.string.size(); ++i) {
+        if (item.string[i] != '%')
+            continue;
+        const std::size_t end = item.string.find_first_not_of(conversion_flags, i + 1);
+        if (end != std::string_view::npos && item.string[end] == '%' && end == i + 1) {
+            i = end;
+            continue;
+        }
+        if (end == std::string_view::npos || std::strchr("dxXs", item.string[end]) == nullptr ||
+            end - i > 8)
+            return fail(s, "format knows %d, %x, %X and %s, with a flag and a width");
+        ++wanted;
+        i = end;
+    }
+    if (parts.size() - 1 != wanted)
+        return fail(s, "format's text wants " + decimal(static_cast<std::int64_t>(wanted)) +
+                           " values");
+    ds.items.push_back(item);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        ds.items.push_back({false, {}, {}});
+        ds.items.back().is_argument = true;
+        if (parts[i].empty() || !read_value(parts[i], s, ds.items.back().value))
+            return parts[i].empty() ? fail(s, "a value is missing") : false;
+    }
+    return true;
+}
+
+// !hex: pairs of hex digits, blanks between them or not.
+bool assembler::read_hex(std::string_view list, statement &s) {
+    std::vector<std::uint8_t> &bytes = add(hexes, s, statement_kind::hex).bytes;
+    auto digit = [](char c) {
+        const char d = lower_case(c);
+        return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+    };
+    if (list.empty() || list.size() % 2 != 0)
+        return fail(s, "!hex takes pairs of hex digits");
+    for (std::size_t i = 0; i < list.size(); i += 2) {
+        const int high = digit(list[i]), low = digit(list[i + 1]);
+        if (high < 0 || low < 0)
+            return fail(s, "!hex takes pairs of hex digits");
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return true;
+}
+
+// .enc "NAME" (64tass: "none" or "screen") and !convtab NAME (ACME: raw,
+// pet or scr): how the strings after it are encoded.
+bool assembler::read_encoding(std::string_view list, const statement &s) {
+    const bool tass = s.kind == statement_kind::tass_encoding;
+    const std::string_view name = is_string(list) ? list.substr(1, list.size() - 2) : list;
+    if (tass && same_word(name, "none"))
+        tass_text = settings.ascii ? encoding::petscii : encoding::raw;
+    else if (tass && same_word(name, "screen"))
+        tass_text = settings.ascii ? encoding::screen : encoding::screen_of_raw;
+    else if (!tass && same_word(name, "raw"))
+        acme_text = encoding::raw;
+    else if (!tass && same_word(name, "pet"))
+        acme_text = encoding::petscii;
+    else if (!tass && same_word(name, "scr"))
+        acme_text = encoding::screen;
+    else
+        return fail(s,
+                    tass ? "an encoding is \"none\" or \"screen\"" : "a table is raw, pet or scr");
+    return true;
+}
+
+std::int64_t alignment(variant form, std::int64_t at, std::int64_t size_or_and,
+                       std::int64_t equal) {
+    if (form != variant::acme_align)
+        return size_or_and > 0 ? (size_or_and - at % size_or_and) % size_or_and : 0;
+    for (std::int64_t k = 0; k <= 65536; ++k)
+        if (((at + k) & size_or_and) == equal)
+            return k;
+    return -1;
+}
+
+text formatted(const data_item &item, const std::vector<std::int64_t> &values) {
+    text out;
+    std::size_t next = 0;
+    const std::string_view f = item.string;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') {
+            out += f[i];
+            continue;
+        }
+        const std::size_t end = f.find_first_not_of(conversion_flags, i + 1);
+        if (f[end] == '%') {
+            out += '%';
+            i = end;
+            continue;
+        }
+        char conversion[16] = "%";
+        const std::string_view flags = f.substr(i + 1, end - i - 1);
+        std::memcpy(conversion + 1, flags.data(), flags.size());
+        std::memcpy(conversion + 1 + flags.size(), f[end] == 's' ? "lld" : "ll",
+                    f[end] == 's' ? 4 : 3);
+        if (f[end] != 's')
+            conversion[3 + flags.size()] = f[end];
+        char put_text[96];
+        std::snprintf(put_text, sizeof put_text, conversion,
+                      static_cast<long long>(next < values.size() ? values[next] : 0));
+        ++next;
+        out += put_text;
+        i = end;
+    }
+    return out;
+}
+
+// The values of the format(...) at item i into format_values: in a pass,
+// as far as they are known; in the last, each one's fault told.
+bool assembler::format_values_of(const statement &s, const data_statement &ds, std::size_t i,
+                                 bool final) {
+    format_values.clear();
+    ::value v{false, 0};
+    for (std::size_t k = i + 1; k < ds.items.size() && ds.items[k].is_argument; ++k) {
+        if (final ? !final_value(s, ds.items[k].value, v) : !value(s, ds.items[k].value, v))
+            return false;
+        format_values.push_back(v.number);
+    }
+    return true;
+}
+
+std::int64_t assembler::size_of_data(const statement &s) {
+    const data_statement &ds = of(data, s);
+    if (ds.fixed_size >= 0)
+        return ds.fixed_size;
+    std::int64_t n = ds.shape == variant::null_end || ds.shape == variant::length_first;
+    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.items.size(); ++i) {
+        const data_item &item = ds.items[i];
+        if (item.is_format) {
+            format_values_of(s, ds, i, false);
+            n += static_cast<std::int64_t>(formatted(item, format_values).size());
+        } else if (!item.is_argument) {
+            n += item.is_string ? static_cast<std::int64_t>(item.string.size()) : ds.width;
+        }
+    }
+    return n;
+}
+
+// .fill's and !skip's: their count, where it is known.
+std::int64_t assembler::size_of_count(const statement &s) {
+    ::value v{false, 0};
+    value(s, of(data, s).items[0].value, v);
+    return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
+}
+
+std::int64_t assembler::size_of_align(const statement &s) {
+    const data_statement &ds = of(data, s);
+    ::value mask{false, 0}, v{false, 0};
+    value(s, ds.items[0].value, mask);
+    const bool acme = ds.shape == variant::acme_align;
+    if (ds.items.size() > 1 && acme)
+        value(s, ds.items[1].value, v);
+    return mask.known && (v.known || !acme) ? alignment(ds.shape, s.address, mask.number, v.number)
+                                            : 0;
+}
+
+std::int64_t assembler::size_of_binary(const statement &s) {
+    const binary_statement &bin = of(binaries, s);
+    ::value skip{true, 0}, length{false, 0};
+    if (bin.skip.count != 0)
+        value(s, bin.skip, skip);
+    if (bin.length.count != 0)
+        value(s, bin.length, length);
+    const std::int64_t size = static_cast<std::int64_t>(bin.bytes.size());
+    const std::int64_t from =
+        skip.known && skip.number >= 0 && skip.number <= size ? skip.number : 0;
+    return length.known && length.number >= 0 &&
+                   (length.number <= size - from || (bin.pads && length.number <= 65536))
+               ? length.number
+               : size - from;
+}
+
+// A data list's bytes: its values in their widths and byte order, its
+// strings in their encoding, and what its directive adds.
+bool assembler::emit_data(const statement &s) {
+    const data_statement &ds = of(data, s);
+    ::value v{false, 0};
+    std::vector<std::uint8_t> &bytes = data_bytes;
+    bytes.clear();
+    const bool kept = why == purpose::run; // the trace keeps no bytes, but their faults
+    std::uint8_t xor_with = 0;
+    if (ds.shape == variant::screen_xor) {
+        if (!final_value(s, ds.items[0].value, v) || (v.known && !fits(s, v.number, 1)))
+            return false;
+        xor_with = static_cast<std::uint8_t>(v.number);
+    }
+    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.items.size(); ++i) {
+        const data_item &item = ds.items[i];
+        if (item.is_argument)
+            continue;
+        if (item.is_string || item.is_format) {
+            if (item.is_format && !format_values_of(s, ds, i, true))
+                return false;
+            const text made = item.is_format ? formatted(item, format_values) : text();
+            for (const char c : item.is_format ? std::string_view(made) : item.string) {
+                unsigned char byte = 0;
+                if (!encode_character(ds.text_as, ds.strict, static_cast<unsigned char>(c), byte))
+                    return fail(s, "the encoding has no byte for " + quoted_character(c));
+                if (kept)
+                    bytes.push_back(byte ^ xor_with);
+            }
+            continue;
+        }
+        if (!final_value(s, item.value, v))
+            return false;
+        if (v.known && !fits(s, v.number, ds.width, ds.shape == variant::signed_bytes))
+            return false;
+        for (int b = 0; b < ds.width && kept; ++b) {
+            const int bits = 8 * (ds.shape == variant::big_endian ? ds.width - 1 - b : b);
+            bytes.push_back(static_cast<std::uint8_t>(v.number >> bits));
+        }
+    }
+    if (ds.shape == variant::length_first && s.size - 1 > 255) // its length byte counted
+        return fail(s, "a .ptext text is at most 255 bytes");
+    if (!kept)
+        return true;
+    if (ds.shape == variant::null_end)
+        bytes.push_back(0);
+    if (ds.shape == variant::shift_last && !bytes.empty())
+        bytes.back() |= 0x80;
+    if (ds.shape == variant::length_first)
+        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
+    return put_all(s.address, bytes, s);
+}
+
+bool assembler::emit_skip(const statement &s) {
+    ::value v{false, 0};
+    if (!final_value(s, of(data, s).items[0].value, v))
+        return false;
+    if (!v.known || v.number < 0 || v.number > 65536)
+        return fail(s, "!skip needs a count from 0 to 65536, known where it stands");
+    return true;
+}
+
+bool assembler::emit_fill(const statement &s) {
+    const data_statement &ds = of(data, s);
+    ::value v{false, 0};
+    if (!final_value(s, ds.items[0].value, v))
+        return false;
+    if (!v.known || v.number < 0 || v.number > 65536)
+        return fail(s, ".fill needs a count from 0 to 65536, known where it stands");
+    const std::int64_t count = v.number;
+    v = {true, 0};
+    if (ds.items.size() > 1 &&
+        (!final_value(s, ds.items[1].value, v) || (v.known && !fits(s, v.number, 1))))
+        return false;
+    if (ds.items.size() == 1 && ds.shape == variant::gap)
+        return true;
+    for (std::int64_t i = 0; i < count; ++i)
+        if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
+            return false;
+    return true;
+}
+
+bool assembler::emit_align(const statement &s) {
+    const data_statement &ds = of(data, s);
+    const bool acme = ds.shape == variant::acme_align;
+    ::value mask{false, 0}, v{true, 0};
+    if (!final_value(s, ds.items[0].value, mask) || (acme && !final_value(s, ds.items[1].value, v)))
+        return false;
+    if (!mask.known || !v.known || (!acme && (mask.number < 1 || mask.number > 65536)))
+        return fail(s, acme ? "!align needs AND and EQUAL known where it stands"
+                            : ".align needs a size from 1 to 65536, known where it stands");
+    const std::int64_t count = alignment(ds.shape, s.address, mask.number, v.number);
+    if (count < 0)
+        return fail(s, "no address has AND's bits equal to EQUAL");
+    const std::size_t fill_at = acme ? 2 : 1;
+    v = {true, 0xea}; // ACME fills with NOP; 64tass leaves a gap
+    if (ds.items.size() > fill_at &&
+        (!final_value(s, ds.items[fill_at].value, v) || (v.known && !fits(s, v.number, 1))))
+        return false;
+    for (std::int64_t i = 0; i < count && (acme || ds.items.size() > fill_at); ++i)
+        if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
+            return false;
+    return true;
+}
+
+// !error and .error end the reading with their text; !warn and .warn add
+// theirs to the warnings. .cerror and .cwarn only where their first value
+// holds.
+bool assembler::emit_message(const statement &s) {
+    const data_statement &ds = of(data, s);
+    const bool conditional = ds.shape == variant::conditional;
+    ::value v{false, 0};
+    if (conditional && !final_value(s, ds.items[0].value, v))
+        return false;
+    if (conditional && !v.known)
+        return fail(s, "the condition must be known where it stands");
+    if (conditional && v.number == 0)
+        return true;
+    text message;
+    for (std::size_t i = conditional; i < ds.items.size(); ++i) {
+        const data_item &item = ds.items[i];
+        if (!item.is_string && !final_value(s, item.value, v))
+            return false;
+        message += item.is_string ? text(item.string) : v.known ? decimal(v.number) : "?";
+    }
+    if (s.kind == statement_kind::error_message)
+        return fail(s, message);
+    warnings.push_back(fault_at(s, "a warning: " + message));
+    return true;
+}
+
+bool assembler::emit_binary(const statement &s) {
+    const binary_statement &bin = of(binaries, s);
+    ::value skip{true, 0}, length{true, -1};
+    if ((bin.skip.count != 0 && !final_value(s, bin.skip, skip)) ||
+        (bin.length.count != 0 && !final_value(s, bin.length, length)))
+        return false;
+    const std::int64_t size = static_cast<std::int64_t>(bin.bytes.size());
+    if (!skip.known || skip.number < 0 || skip.number > size)
+        return fail(s, "the file has " + decimal(size) + " bytes to skip from");
+    if (length.number == -1)
+        length.number = size - skip.number;
+    if (!length.known || length.number < 0 ||
+        length.number > (bin.pads ? 65536 : size - skip.number))
+        return fail(s, "the file has " + decimal(size - skip.number) +
+                           " bytes after the skipped ones");
+    for (std::int64_t i = 0; i < length.number; ++i) {
+        const std::int64_t from = skip.number + i;
+        const std::uint8_t byte = from < size ? bin.bytes[static_cast<std::size_t>(from)] : 0;
+        if (!put(s.address + i, byte, s))
+            return false;
+    }
+    return true;
+}
+
+} // namespace assembly
