@@ -38,7 +38,7 @@ void tell_code(const code_error &e) {
     if (!e.file.empty())
         before += ", in \"" + e.file + "\"";
     if (e.line > 0) {
-        std::snprintf(number, sizeof number, ", line %ld", e.line);
+        std::snprintf(number, sizeof number, ", line %ld, column %d", e.line, e.column);
         before += number;
     }
     diagnose((before + ": \"").c_str(), e.typed, ("\": " + e.reason).c_str());

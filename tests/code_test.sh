@@ -79,10 +79,10 @@ check_equal "--code-file reads a line a piece" "$(awk 'NR > 1 && !/^total/ { pri
 run --code-file - <"$scratch/code.s"
 check "--code-file - reads standard input" cmp -s "$scratch/out" <("$bin" --code-file "$scratch/code.s")
 printf 'lone\n  label\n' >"$scratch/label.s"
-refuses 'instruction 1, line 2: "label": an unknown mnemonic' --code-file "$scratch/label.s"
+refuses 'instruction 1, line 2, column 3: "label": an unknown mnemonic' --code-file "$scratch/label.s"
 printf '\x01\x02\x03\x04\x05' >"$scratch/data.bin"
 printf '.binary "data.bin", 1, 2\n!bin "data.bin",,4\n nop\n .binary "data.bin", 9\n' >"$scratch/bin.s"
-refuses 'instruction 2, line 4: ".binary "data.bin", 9": the file has 5 bytes to skip from' \
+refuses 'instruction 2, line 4, column 2: ".binary "data.bin", 9": the file has 5 bytes to skip from' \
     --code-file "$scratch/bin.s"
 # Includes: a fault names the included file and its line; a file that
 # cannot be read, a round of includes and too deep a nest are faults.
@@ -90,10 +90,10 @@ mkdir -p "$scratch/inc"
 printf ' nop\n !source "inc/a.s"\n' >"$scratch/main.s"
 printf ' lda #1\n !src "b.s"\n' >"$scratch/inc/a.s"
 printf ' nop\n foo bar\n' >"$scratch/inc/b.s"
-refuses "instruction 4, in \"$scratch/inc/b.s\", line 2: \"foo bar\": an unknown mnemonic" \
+refuses "instruction 4, in \"$scratch/inc/b.s\", line 2, column 2: \"foo bar\": an unknown mnemonic" \
     --code-file "$scratch/main.s"
 printf ' .include "inc/nope.s"\n' >"$scratch/inc/b.s"
-refuses "instruction 3, in \"$scratch/inc/b.s\", line 1: \".include \"inc/nope.s\"\": $scratch/inc/inc/nope.s: No such file or directory" \
+refuses "instruction 3, in \"$scratch/inc/b.s\", line 1, column 2: \".include \"inc/nope.s\"\": $scratch/inc/inc/nope.s: No such file or directory" \
     --code-file "$scratch/main.s"
 printf ' !src "../main.s"\n' >"$scratch/inc/b.s"
 refuses "\"!src \"../main.s\"\": the includes go round: $scratch/main.s > $scratch/inc/a.s > $scratch/inc/b.s > $scratch/inc/../main.s" \
@@ -101,13 +101,13 @@ refuses "\"!src \"../main.s\"\": the includes go round: $scratch/main.s > $scrat
 printf ' !src "deep.s"\n' >"$scratch/inc/deep.s"
 refuses "\"!src \"deep.s\"\": the includes go round" --code-file "$scratch/inc/deep.s"
 for i in $(seq 0 65); do printf ' !src "d%d.s"\n' $((i + 1)) >"$scratch/inc/d$i.s"; done
-refuses "instruction 1, in \"$scratch/inc/d64.s\", line 1: \"!src \"d65.s\"\": includes nest deeper than 64" \
+refuses "instruction 1, in \"$scratch/inc/d64.s\", line 1, column 2: \"!src \"d65.s\"\": includes nest deeper than 64" \
     --code-file "$scratch/inc/d0.s"
 printf ' nop\n' >"$scratch/inc/d65.s"
 run --code-file "$scratch/inc/d1.s"
 check "includes 64 deep are read" grep -q "^   0      1     2       2     0  nop   RR" "$scratch/out"
 printf ' nop\n !error "no room"\n' >"$scratch/inc/b.s"
-refuses "instruction 4, in \"$scratch/inc/b.s\", line 2: \"!error \"no room\"\": no room" \
+refuses "instruction 4, in \"$scratch/inc/b.s\", line 2, column 2: \"!error \"no room\"\": no room" \
     --code-file "$scratch/main.s"
 # What grows without end: more than 10,000 files read, a million macro calls
 # or statements.
@@ -128,11 +128,14 @@ refuses 'instruction 1: ".text "a^"": the encoding has no byte for "^"' --ascii 
 shows "0,2,c001,02,R" --define 'N=1+1' --run --bus --code 'lda #N'
 refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.include x'
 printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
-refuses 'instruction 2, line 3: "lda ($1234),y": ' --code-file "$scratch/bad.s"
+refuses 'instruction 2, line 3, column 1: "lda ($1234),y": ' --code-file "$scratch/bad.s"
 refuses "$scratch/missing.s: No such file or directory" --code-file "$scratch/missing.s"
 refuses "Is a directory" --code-file "$scratch"
+# The column is that of the words shown, past a label and the blanks.
+printf 'nop\nloop:\tinc  ($12),y\n' >"$scratch/col.s"
+refuses 'instruction 2, line 2, column 7: "inc ($12),y": inc has no izy mode' --code-file "$scratch/col.s"
 printf 'nop\nlda\0x #1\n' >"$scratch/nul.s"
-refuses 'instruction 2, line 2: "lda\x00x #1": a NUL byte' --code-file "$scratch/nul.s"
+refuses 'instruction 2, line 2, column 1: "lda\x00x #1": a NUL byte' --code-file "$scratch/nul.s"
 printf '; nothing\n\n  \n' >"$scratch/empty.s"
 refuses "no instruction" --code-file "$scratch/empty.s"
 refuses "no instruction" --code ' ; ;'
