@@ -118,7 +118,7 @@ refuses 'more than 10000 files are included' --code-file "$scratch/inc/g.s"
 macros='!macro m0 { }'
 for i in $(seq 21); do macros+="; !macro m$i { +m$((i - 1)); +m$((i - 1)) }"; done
 refuses 'the macros are called more than 1000000 times' --code "$macros; +m21"
-refuses 'instruction 666667: "nop": the source makes more than 1000000 statements' \
+refuses 'instruction 1000001: "nop": the source makes more than 1000000 statements' \
     --code '!for i, 0, 999999 { nop; nop }'
 refuses 'instruction 1: "!src "x"": x: No such file or directory' --code '!src "x"'
 refuses '--define X: is NAME=VALUE' --define X --code nop

@@ -101,11 +101,8 @@ int assembler::intern(int in_scope, std::string_view name) {
 // piece, the passes over the pieces before it may find an earlier fault, and
 // the emitting pass over the pieces before a name defined twice may too.
 bool assembler::run(std::string_view source) {
-    for (const auto &[name, number] : settings.defines) {
-        statement defined;
-        defined.number = 1;
-        set_name(defined, name, 0, number);
-    }
+    for (const auto &[name, number] : settings.defines)
+        set_name(name, 0, number);
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
     leave_out_unused_procs();

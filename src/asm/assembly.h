@@ -37,6 +37,7 @@ struct symbol {
     std::int64_t value = 0;
     bool known = false;
     int defined_in = 0; // the pass that last defined it
+    bool fixed = false; // set by the reading for good: defining it again is a fault
 };
 
 // What a piece is to the block reader.
@@ -274,7 +275,7 @@ class assembler {
     bool defined_here(std::string_view name);
     void step_reading();
     int rebind(int in_scope, std::string_view name);
-    void set_name(const statement &at, std::string_view name, int in_scope, std::int64_t n);
+    void set_name(std::string_view name, int in_scope, std::int64_t n);
     void set_name(const statement &at, std::string_view name, int in_scope, const expression &e);
     std::vector<std::string_view> labels_of(const std::vector<piece> &ps, std::size_t from,
                                             std::size_t to) const;

@@ -251,12 +251,13 @@ void assembler::set_name(const statement &at, std::string_view name, int in_scop
     statements.push_back(s);
 }
 
-void assembler::set_name(const statement &at, std::string_view name, int in_scope, std::int64_t n) {
-    expression e;
-    e.first = static_cast<std::uint32_t>(terms.size());
-    e.count = 1;
-    terms.push_back({term_kind::number, 0, n, {}});
-    set_name(at, name, in_scope, e);
+// A name of a number, set as the reading goes (a loop's variable, a
+// --define): it needs no statement, as no pass changes it.
+void assembler::set_name(std::string_view name, int in_scope, std::int64_t n) {
+    symbol &sym = symbols[static_cast<std::size_t>(rebind(in_scope, name))];
+    sym.value = n;
+    sym.known = true;
+    sym.fixed = true;
 }
 
 bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
@@ -422,7 +423,7 @@ bool assembler::read_acme_for(const std::vector<piece> &ps, std::size_t i, std::
         return false;
     const std::int64_t step = first <= last ? 1 : -1;
     for (std::int64_t n = first;; n += step) {
-        set_name(at, items[0], scope, n);
+        set_name(items[0], scope, n);
         if (!read_loop_pass(ps, i + 1, end, file, at))
             return false;
         if (n == last)
@@ -610,7 +611,7 @@ bool assembler::read_tass_loop(const std::vector<piece> &ps, std::size_t i, std:
             return false;
         for (std::int64_t n = 0; n < count; ++n) {
             if (items.size() == 2)
-                set_name(at, items[1], scope, n);
+                set_name(items[1], scope, n);
             if (!read_loop_pass(ps, i + 1, end, file, at))
                 return false;
         }
@@ -642,7 +643,7 @@ bool assembler::read_tass_for(const std::vector<piece> &ps, std::size_t i, std::
     if (step_equals == std::string_view::npos || step.substr(0, step_equals - (op != '=')) != name)
         return fail(at, ".for's step is NAME += V, NAME -= V or NAME = V");
     for (;;) {
-        set_name(at, name, scope, n);
+        set_name(name, scope, n);
         std::int64_t holds = 0, by = 0;
         if (!known_here(at, items[1], holds))
             return false;

@@ -146,8 +146,8 @@ bool assembler::define_names(const statement &s, std::int64_t address) {
         l.address = address;
         l.known = true;
     }
-    const bool twice =
-        s.symbol >= 0 && pass > 0 && symbols[static_cast<std::size_t>(s.symbol)].defined_in == pass;
+    const symbol *named = s.symbol >= 0 ? &symbols[static_cast<std::size_t>(s.symbol)] : nullptr;
+    const bool twice = named != nullptr && pass > 0 && (named->defined_in == pass || named->fixed);
     if (!s.label.empty()) {
         if (twice) {
             fail(s, "\"" + text(s.label) + "\" is defined twice");
