@@ -180,7 +180,7 @@ statement assembler::at_piece(const piece &pc, int file) const {
     s.file = file;
     s.line = pc.line;
     s.column = pc.column + static_cast<int>(trimmed(pc.text).data() - pc.text.data());
-    s.number = instruction_count + 1;
+    s.number = static_cast<std::uint32_t>(instruction_count + 1);
     s.source = trimmed(pc.text);
     s.scope = scope;
     s.call = call;
@@ -242,7 +242,7 @@ int assembler::rebind(int in_scope, std::string_view name) {
 void assembler::set_name(const statement &at, std::string_view name, int in_scope,
                          const expression &e) {
     statement s = at;
-    s.label = {};
+    s.labelled = false;
     s.anonymous = -1;
     constant_statement &c = add(constants, s, statement_kind::constant);
     c.name = name;
@@ -308,7 +308,7 @@ bool assembler::read_tass_block(const std::vector<piece> &ps, std::size_t i, std
     const std::size_t first = statements.size();
     if (!name.empty()) {
         statement label = at_piece(ps[i], file);
-        label.label = name;
+        label.labelled = true;
         label.symbol = intern(0, name);
         statements.push_back(label);
     }
@@ -353,7 +353,7 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
         if (!is_name(name))
             return fail(at, "an unsupported block");
         statement label = at;
-        label.label = name;
+        label.labelled = true;
         if (!is_local_name(name))
             scope = ++scope_count;
         label.scope = scope;

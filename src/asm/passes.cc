@@ -148,9 +148,10 @@ bool assembler::define_names(const statement &s, std::int64_t address) {
     }
     const symbol *named = s.symbol >= 0 ? &symbols[static_cast<std::size_t>(s.symbol)] : nullptr;
     const bool twice = named != nullptr && pass > 0 && (named->defined_in == pass || named->fixed);
-    if (!s.label.empty()) {
+    if (s.labelled) {
         if (twice) {
-            fail(s, "\"" + text(s.label) + "\" is defined twice");
+            fail(s, "\"" + text(symbol_keys[static_cast<std::size_t>(s.symbol)].second) +
+                        "\" is defined twice");
             error.typed = words_of(s, true);
             return false;
         }

@@ -199,7 +199,7 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
     s.call = call;
     s.line = pc.line;
     s.column = pc.column + static_cast<int>(t.data() - pc.text.data());
-    s.number = instruction_count + 1;
+    s.number = static_cast<std::uint32_t>(instruction_count + 1);
     if (w.empty())
         return true;
     s.source = t;
@@ -257,7 +257,7 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
         } else {
             if (!is_local_name(label))
                 scope = ++scope_count;
-            s.label = label;
+            s.labelled = true;
             s.symbol = intern(scope, label);
         }
     }
@@ -318,7 +318,7 @@ bool assembler::read_assignment(const std::vector<std::string_view> &w, std::siz
         string_names.emplace_back(name, unquoted(right));
         return true;
     }
-    if (!s.label.empty())
+    if (s.labelled)
         return fail(s, "a constant takes no label");
     constant_statement &c = add(constants, s, statement_kind::constant);
     c.name = name;

@@ -58,13 +58,12 @@ enum class variant : std::uint8_t {
 // in that kind's list.
 struct statement {
     std::string_view source; // the piece, without the blanks around it
-    std::string_view label;  // a name, or the signs of an anonymous label
     long line = 0;           // in its file, from 1; 0 in a --code text
-    std::size_t number = 0;  // the instruction's, or the next one's
     // Set by each pass:
     std::int64_t address = 0;
     std::int64_t size = 0;
     std::int64_t shift = 0;       // where its bytes lie less where it runs (!pseudopc, .logical)
+    std::uint32_t number = 0;     // the instruction's, or the next one's
     int file = 0;                 // the file it stands in: 0 the source, then each include
     int column = 0;               // where its text starts in its line, from 1
     int scope = 0;                // the stretch of local names it stands in
@@ -74,6 +73,7 @@ struct statement {
     std::uint32_t label_part = 0; // how much of its words' text the label takes
     std::uint32_t detail = 0;
     statement_kind kind = statement_kind::none;
+    bool labelled = false;    // its symbol is its label's
     bool rounds_down = false; // a real value becomes whole as 64tass has it, not ACME
 };
 
