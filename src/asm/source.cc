@@ -36,6 +36,7 @@ bool turns_piece(char c) {
 // character of a character constant, ";" and "//" are characters.
 std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     std::vector<piece> pieces;
+    pieces.reserve(s.size() / 8 + 1); // a piece for each 8 bytes: room unused costs no page
     long line = from_file ? 1 : 0;
     std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
     std::size_t line_begin = 0;
@@ -199,6 +200,7 @@ text operand_text(const std::vector<std::string_view> &words, std::size_t from, 
 // stands alone.
 void split_braces(std::vector<piece> &pieces) {
     std::vector<piece> cut;
+    cut.reserve(pieces.size() + pieces.size() / 2); // room the pages of which, unused, cost nothing
     bool any = false;
     for (const piece &p : pieces) {
         const std::string_view t = p.text;
