@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <malloc.h>
+
 #include "asm/assembler.h"
 #include "asm/prg.h"
 #include "cpu/cpu.h"
@@ -52,6 +54,11 @@ struct loaded_code {
 };
 
 bool load_source(const command &c, purpose why, loaded_code &code) {
+    // A source's statements and names grow in blocks that are freed as they
+    // grow: kept in the heap for the next, rather than handed back to the
+    // kernel and faulted in afresh, a page at a time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     text source;
     if (!c.code.from_file) {
         source = c.code.source;

@@ -145,6 +145,15 @@ class assembler {
     template <typename record> record &of(std::vector<record> &kind, const statement &s) {
         return kind[s.detail];
     }
+    // The items of every data list, one list after the other.
+    std::vector<data_item> data_items;
+    const data_item &item_of(const data_statement &ds, std::size_t i) const {
+        return data_items[ds.first + i];
+    }
+    void add_item(data_statement &ds, const data_item &i) {
+        data_items.push_back(i);
+        ++ds.count;
+    }
     // Calls f with each expression the statement holds.
     template <typename F> void each_expression(const statement &s, F f) const;
 
@@ -404,8 +413,8 @@ template <typename F> void assembler::each_expression(const statement &s, F f) c
     case statement_kind::align:
     case statement_kind::error_message:
     case statement_kind::warning_message:
-        for (const data_item &item : of(data, s).items)
-            f(item.value);
+        for (std::uint32_t i = 0; i < of(data, s).count; ++i)
+            f(item_of(of(data, s), i).value);
         break;
     default:
         break;

@@ -21,7 +21,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
                           data_statement &ds) {
     std::vector<std::string_view> &items = list_items;
     split_list(list, items);
-    ds.items.reserve(items.size());
+    ds.first = static_cast<std::uint32_t>(data_items.size());
     if (list.empty())
         return fail(s, "a value is missing");
     if (d.kind == statement_kind::fill && items.size() > 2)
@@ -44,8 +44,8 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         if (item.empty())
             return fail(s, "a value is missing");
         if (strings && is_string(item)) {
-            ds.items.push_back({true, unquoted(item), {}});
-            fixed += static_cast<std::int64_t>(ds.items.back().string.size());
+            add_item(ds, {true, unquoted(item), {}});
+            fixed += static_cast<std::int64_t>(data_items.back().string.size());
             continue;
         }
         if (strings && item[0] == 'f' && item.compare(0, 7, "format(") == 0 && item.back() == ')') {
@@ -54,12 +54,12 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             has_format = true;
             continue;
         }
-        ds.items.push_back({false, {}, {}});
+        add_item(ds, {false, {}, {}});
         fixed += ds.width;
-        if (!read_value(item, s, ds.items.back().value))
+        if (!read_value(item, s, data_items.back().value))
             return false;
     }
-    if (d.form == variant::screen_xor && (ds.items.size() < 2 || ds.items[0].is_string))
+    if (d.form == variant::screen_xor && (ds.count < 2 || item_of(ds, 0).is_string))
         return fail(s, "!scrxor takes a value to XOR with, then its texts");
     if (d.kind == statement_kind::data && !has_format) // !scrxor's first value is no byte
         ds.fixed_size = fixed - (ds.shape == variant::screen_xor ? ds.width : 0);
@@ -121,11 +121,11 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
     if (parts.size() - 1 != wanted)
         return fail(s, "format's text wants " + decimal(static_cast<std::int64_t>(wanted)) +
                            " values");
-    ds.items.push_back(item);
+    add_item(ds, item);
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        ds.items.push_back({false, {}, {}});
-        ds.items.back().is_argument = true;
-        if (parts[i].empty() || !read_value(parts[i], s, ds.items.back().value))
+        add_item(ds, {false, {}, {}});
+        data_items.back().is_argument = true;
+        if (parts[i].empty() || !read_value(parts[i], s, data_items.back().value))
             return parts[i].empty() ? fail(s, "a value is missing") : false;
     }
     return true;
@@ -218,8 +218,8 @@ bool assembler::format_values_of(const statement &s, const data_statement &ds, s
                                  bool final) {
     format_values.clear();
     ::value v{false, 0};
-    for (std::size_t k = i + 1; k < ds.items.size() && ds.items[k].is_argument; ++k) {
-        if (final ? !final_value(s, ds.items[k].value, v) : !value(s, ds.items[k].value, v))
+    for (std::size_t k = i + 1; k < ds.count && item_of(ds, k).is_argument; ++k) {
+        if (final ? !final_value(s, item_of(ds, k).value, v) : !value(s, item_of(ds, k).value, v))
             return false;
         format_values.push_back(v.number);
     }
@@ -231,8 +231,8 @@ std::int64_t assembler::size_of_data(const statement &s) {
     if (ds.fixed_size >= 0)
         return ds.fixed_size;
     std::int64_t n = ds.shape == variant::null_end || ds.shape == variant::length_first;
-    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.items.size(); ++i) {
-        const data_item &item = ds.items[i];
+    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.count; ++i) {
+        const data_item &item = item_of(ds, i);
         if (item.is_format) {
             format_values_of(s, ds, i, false);
             n += static_cast<std::int64_t>(formatted(item, format_values).size());
@@ -246,17 +246,17 @@ std::int64_t assembler::size_of_data(const statement &s) {
 // .fill's and !skip's: their count, where it is known.
 std::int64_t assembler::size_of_count(const statement &s) {
     ::value v{false, 0};
-    value(s, of(data, s).items[0].value, v);
+    value(s, item_of(of(data, s), 0).value, v);
     return v.known && v.number >= 0 && v.number <= 65536 ? v.number : 0;
 }
 
 std::int64_t assembler::size_of_align(const statement &s) {
     const data_statement &ds = of(data, s);
     ::value mask{false, 0}, v{false, 0};
-    value(s, ds.items[0].value, mask);
+    value(s, item_of(ds, 0).value, mask);
     const bool acme = ds.shape == variant::acme_align;
-    if (ds.items.size() > 1 && acme)
-        value(s, ds.items[1].value, v);
+    if (ds.count > 1 && acme)
+        value(s, item_of(ds, 1).value, v);
     return mask.known && (v.known || !acme) ? alignment(ds.shape, s.address, mask.number, v.number)
                                             : 0;
 }
@@ -287,12 +287,12 @@ bool assembler::emit_data(const statement &s) {
     const bool kept = why == purpose::run; // the trace keeps no bytes, but their faults
     std::uint8_t xor_with = 0;
     if (ds.shape == variant::screen_xor) {
-        if (!final_value(s, ds.items[0].value, v) || (v.known && !fits(s, v.number, 1)))
+        if (!final_value(s, item_of(ds, 0).value, v) || (v.known && !fits(s, v.number, 1)))
             return false;
         xor_with = static_cast<std::uint8_t>(v.number);
     }
-    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.items.size(); ++i) {
-        const data_item &item = ds.items[i];
+    for (std::size_t i = ds.shape == variant::screen_xor; i < ds.count; ++i) {
+        const data_item &item = item_of(ds, i);
         if (item.is_argument)
             continue;
         if (item.is_string || item.is_format) {
@@ -332,7 +332,7 @@ bool assembler::emit_data(const statement &s) {
 
 bool assembler::emit_skip(const statement &s) {
     ::value v{false, 0};
-    if (!final_value(s, of(data, s).items[0].value, v))
+    if (!final_value(s, item_of(of(data, s), 0).value, v))
         return false;
     if (!v.known || v.number < 0 || v.number > 65536)
         return fail(s, "!skip needs a count from 0 to 65536, known where it stands");
@@ -342,16 +342,16 @@ bool assembler::emit_skip(const statement &s) {
 bool assembler::emit_fill(const statement &s) {
     const data_statement &ds = of(data, s);
     ::value v{false, 0};
-    if (!final_value(s, ds.items[0].value, v))
+    if (!final_value(s, item_of(ds, 0).value, v))
         return false;
     if (!v.known || v.number < 0 || v.number > 65536)
         return fail(s, ".fill needs a count from 0 to 65536, known where it stands");
     const std::int64_t count = v.number;
     v = {true, 0};
-    if (ds.items.size() > 1 &&
-        (!final_value(s, ds.items[1].value, v) || (v.known && !fits(s, v.number, 1))))
+    if (ds.count > 1 &&
+        (!final_value(s, item_of(ds, 1).value, v) || (v.known && !fits(s, v.number, 1))))
         return false;
-    if (ds.items.size() == 1 && ds.shape == variant::gap)
+    if (ds.count == 1 && ds.shape == variant::gap)
         return true;
     for (std::int64_t i = 0; i < count; ++i)
         if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
@@ -363,7 +363,8 @@ bool assembler::emit_align(const statement &s) {
     const data_statement &ds = of(data, s);
     const bool acme = ds.shape == variant::acme_align;
     ::value mask{false, 0}, v{true, 0};
-    if (!final_value(s, ds.items[0].value, mask) || (acme && !final_value(s, ds.items[1].value, v)))
+    if (!final_value(s, item_of(ds, 0).value, mask) ||
+        (acme && !final_value(s, item_of(ds, 1).value, v)))
         return false;
     if (!mask.known || !v.known || (!acme && (mask.number < 1 || mask.number > 65536)))
         return fail(s, acme ? "!align needs AND and EQUAL known where it stands"
@@ -373,10 +374,10 @@ bool assembler::emit_align(const statement &s) {
         return fail(s, "no address has AND's bits equal to EQUAL");
     const std::size_t fill_at = acme ? 2 : 1;
     v = {true, 0xea}; // ACME fills with NOP; 64tass leaves a gap
-    if (ds.items.size() > fill_at &&
-        (!final_value(s, ds.items[fill_at].value, v) || (v.known && !fits(s, v.number, 1))))
+    if (ds.count > fill_at &&
+        (!final_value(s, item_of(ds, fill_at).value, v) || (v.known && !fits(s, v.number, 1))))
         return false;
-    for (std::int64_t i = 0; i < count && (acme || ds.items.size() > fill_at); ++i)
+    for (std::int64_t i = 0; i < count && (acme || ds.count > fill_at); ++i)
         if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
             return false;
     return true;
@@ -389,15 +390,15 @@ bool assembler::emit_message(const statement &s) {
     const data_statement &ds = of(data, s);
     const bool conditional = ds.shape == variant::conditional;
     ::value v{false, 0};
-    if (conditional && !final_value(s, ds.items[0].value, v))
+    if (conditional && !final_value(s, item_of(ds, 0).value, v))
         return false;
     if (conditional && !v.known)
         return fail(s, "the condition must be known where it stands");
     if (conditional && v.number == 0)
         return true;
     text message;
-    for (std::size_t i = conditional; i < ds.items.size(); ++i) {
-        const data_item &item = ds.items[i];
+    for (std::size_t i = conditional; i < ds.count; ++i) {
+        const data_item &item = item_of(ds, i);
         if (!item.is_string && !final_value(s, item.value, v))
             return false;
         message += item.is_string ? text(item.string) : v.known ? decimal(v.number) : "?";

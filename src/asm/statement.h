@@ -121,9 +121,9 @@ struct data_statement {
     std::uint8_t width = 1; // of each value, in bytes
     variant shape = variant::none;
     encoding text_as = encoding::raw;
-    bool strict = false; // a character without a byte in the encoding is a fault
-    std::vector<data_item> items;
-    std::int64_t fixed_size = -1; // where no format(...) makes it vary
+    bool strict = false;                // a character without a byte in the encoding is a fault
+    std::uint32_t first = 0, count = 0; // its items in the list of every data item
+    std::int64_t fixed_size = -1;       // where no format(...) makes it vary
 };
 
 struct hex_statement {
