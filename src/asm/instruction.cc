@@ -29,6 +29,21 @@ bool is_interrupt(mnemonic_id m) {
 
 } // namespace
 
+// The words from first on one blank apart: the source's own text where it
+// has them so, most often.
+std::string_view assembler::words_apart(const std::vector<std::string_view> &w, std::size_t first) {
+    const char *const from = w[first].data();
+    const std::string_view all(from,
+                               static_cast<std::size_t>(w.back().data() + w.back().size() - from));
+    std::size_t length = w.size() - first - 1;
+    for (std::size_t k = first; k < w.size(); ++k)
+        length += w[k].size();
+    if (length == all.size() && all.find('\t') == std::string_view::npos)
+        return all;
+    operands.push_back(join(w, first, " "));
+    return operands.back();
+}
+
 // The trailing words "taken" and "cross" are the trace's flags; the first
 // word after the mnemonic always starts the operand. forced is the
 // operand's size that the mnemonic's "+1" or "+2" gives (0: none).
@@ -85,7 +100,7 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
         return fail(s, "\"taken\" is only for a branch");
     if (ins.cross && !indexed_read && !ins.taken)
         return fail(s, cross_only);
-    ins.code = join(w, first, " ");
+    ins.code = words_apart(w, first);
     return true;
 }
 
@@ -239,13 +254,8 @@ bool assembler::emit_instruction(const statement &s) {
             if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
                 return false;
     }
-    instruction entry{std::move(ins.code),
-                      s.line,
-                      static_cast<std::uint16_t>(at & 0xffff),
-                      ins.mnemonic,
-                      mode,
-                      {},
-                      0};
+    instruction entry{
+        text(ins.code), s.line, static_cast<std::uint16_t>(at & 0xffff), ins.mnemonic, mode, {}, 0};
     const char *accesses = accesses_of(info.kind, mode);
     const std::size_t n = std::strlen(accesses);
     const int added = ins.taken + ins.cross;

@@ -86,7 +86,7 @@ struct instruction_statement {
     address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
     address_mode absolute = address_mode::abs;
     expression value;
-    text code; // its words, for the trace's listing
+    std::string_view code; // its words one blank apart, for the trace's listing
 };
 
 // NAME = VALUE, and a name set again (!set, .var, a loop's variable).
