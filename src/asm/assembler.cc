@@ -143,11 +143,14 @@ bool assembler::run(std::string_view source) {
 namespace {
 
 // A value of numbers alone.
-struct no_names final : valuer {
+struct no_names final : valuer, namer {
+    std::int64_t number_of(std::string_view) override {
+        return 0;
+    }
     value of_name(const term &) override {
         return {false, 0};
     }
-    value of_anonymous(std::string_view) override {
+    value of_anonymous(const term &) override {
         return {false, 0};
     }
     std::int64_t here() override {
@@ -173,17 +176,17 @@ bool read_define(std::string_view typed, text &name, std::int64_t &value, text &
         reason = "is NAME=VALUE";
         return false;
     }
-    if (!read_expression(written, pool, e, reason))
+    no_names none;
+    if (!read_expression(written, pool, e, reason, none))
         return false;
     const bool named = std::any_of(pool.begin(), pool.end(), [](const term &t) {
         return t.kind == term_kind::name || t.kind == term_kind::anonymous ||
-               t.kind == term_kind::here;
+               t.kind == term_kind::unnamed || t.kind == term_kind::here;
     });
     if (named) {
         reason = "takes a value of numbers alone";
         return false;
     }
-    no_names none;
     std::vector<operand> stack;
     ::value v{false, 0};
     if (!value_of(e, pool, none, stack, v, reason))

@@ -383,7 +383,7 @@ struct names final : valuer {
     const statement &s;
     explicit names(assembler &owner, const statement &st) : a(owner), s(st) {}
     value of_name(const term &name) override;
-    value of_anonymous(std::string_view signs) override;
+    value of_anonymous(const term &signs) override;
     std::int64_t here() override;
     bool rounds_down() const override {
         return s.rounds_down;

@@ -93,7 +93,7 @@ int function_of(std::string_view name) {
 }
 
 term real_term(double x) {
-    term t{term_kind::real, 0, 0, {}};
+    term t{term_kind::real, 0, 0};
     std::memcpy(&t.value, &x, sizeof x);
     return t;
 }
@@ -109,6 +109,7 @@ struct reader {
     std::size_t at;
     term_pool &pool;
     text &reason;
+    namer &names;
 
     bool fail(const text &why) {
         reason = why;
@@ -150,7 +151,7 @@ struct reader {
             at += length;
             if (!binary(level + 1))
                 return false;
-            pool.push_back({term_kind::binary, op, 0, {}});
+            pool.push_back({term_kind::binary, op, 0});
         }
         return true;
     }
@@ -161,7 +162,7 @@ struct reader {
             ++at;
             if (!binary(0))
                 return false;
-            pool.push_back({term_kind::unary, c, 0, {}});
+            pool.push_back({term_kind::unary, c, 0});
             return true;
         }
         if (c == '-' || c == '+') {
@@ -170,7 +171,7 @@ struct reader {
                 ++n;
             const std::size_t after = at + n;
             if (after >= src.size() || src[after] == ')') {
-                pool.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
+                pool.push_back({term_kind::anonymous, c, static_cast<std::int64_t>(n)});
                 at = after;
                 return true;
             }
@@ -179,14 +180,14 @@ struct reader {
             ++at;
             if (!unary())
                 return false;
-            pool.push_back({term_kind::unary, '-', 0, {}});
+            pool.push_back({term_kind::unary, '-', 0});
             return true;
         }
         if (c == '~' || c == '!') { // bitwise and logical not
             ++at;
             if (!unary())
                 return false;
-            pool.push_back({term_kind::unary, c, 0, {}});
+            pool.push_back({term_kind::unary, c, 0});
             return true;
         }
         return primary();
@@ -214,7 +215,7 @@ struct reader {
             pool.push_back(real_term(x));
             return true;
         }
-        pool.push_back({term_kind::number, 0, n, {}});
+        pool.push_back({term_kind::number, 0, n});
         return true;
     }
 
@@ -224,13 +225,13 @@ struct reader {
             std::size_t n = 2;
             while (peek(n) == peek(1))
                 ++n;
-            pool.push_back({term_kind::anonymous, 0, 0, src.substr(at, n)});
+            pool.push_back({term_kind::unnamed, peek(1), static_cast<std::int64_t>(n - 1)});
             at += n;
             return true;
         }
         if (c == '*') { // where a term stands, "*" is the address here
             ++at;
-            pool.push_back({term_kind::here, 0, 0, {}});
+            pool.push_back({term_kind::here, 0, 0});
             return true;
         }
         if (c == '\0' || c == ')' || c == '|' || c == '^' || c == '&' || c == '/')
@@ -257,7 +258,7 @@ struct reader {
         if (c == '\'') {
             if (at + 1 >= src.size())
                 return fail("a character constant needs its character");
-            pool.push_back({term_kind::number, 0, static_cast<unsigned char>(src[at + 1]), {}});
+            pool.push_back({term_kind::number, 0, static_cast<unsigned char>(src[at + 1])});
             at += 2;
             if (peek() == '\'')
                 ++at;
@@ -272,7 +273,7 @@ struct reader {
                 at += n;
                 if (!primary())
                     return false;
-                pool.push_back({term_kind::function, static_cast<char>(f), 0, {}});
+                pool.push_back({term_kind::function, static_cast<char>(f), 0});
                 return true;
             }
             if (n == 2 && peek(n) != '.' && same_word(src.substr(at, n), "pi")) {
@@ -284,7 +285,7 @@ struct reader {
             while (continues_name(peek(n)) ||
                    (peek(n) == '.' && (is_letter(peek(n + 1)) || peek(n + 1) == '_')))
                 ++n;
-            pool.push_back({term_kind::name, 0, 0, src.substr(at, n)});
+            pool.push_back({term_kind::name, 0, names.number_of(src.substr(at, n))});
             at += n;
             return true;
         }
@@ -298,10 +299,11 @@ struct reader {
 
 } // namespace
 
-bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason) {
+bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason,
+                     namer &names) {
     e = expression{};
     e.first = static_cast<std::uint32_t>(pool.size());
-    reader r{source, 0, pool, reason};
+    reader r{source, 0, pool, reason, names};
     if (!r.binary(0))
         return false;
     if (r.at < source.size()) {
@@ -495,8 +497,9 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
         case term_kind::function:
             stack.back() = function_value(t.op, stack.back(), v.rounds_down());
             break;
-        case term_kind::anonymous: {
-            const value label = v.of_anonymous(t.text);
+        case term_kind::anonymous:
+        case term_kind::unnamed: {
+            const value label = v.of_anonymous(t);
             stack.push_back(whole_value(label.known, label.number));
             break;
         }

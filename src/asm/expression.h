@@ -8,11 +8,12 @@
 #include "text.h"
 #include <vector>
 
-enum class term_kind {
+enum class term_kind : std::uint8_t {
     number,    // value
-    name,      // text, and value for whoever values it
+    name,      // value: the name's number, as the namer of the expression gave it
     here,      // "*", the address of the piece's first byte
-    anonymous, // text: one or more "-" or "+"; ca65's ":" and one or more "-" or "+"
+    anonymous, // op: "-" or "+", value: how many of them (ACME's and 64tass's "--", "+")
+    unnamed,   // ca65's ":" and one or more "-" or "+": op and value as for anonymous
     real,      // value: the bits of a double, a number with a fraction ("1.5", pi)
     function,  // op: the function of the value before it, as functions lists them
     unary,     // op: '-' negation, '<' low byte, '>' high byte, '~' and '!' not
@@ -23,7 +24,6 @@ struct term {
     term_kind kind;
     char op;
     std::int64_t value;
-    std::string_view text;
 };
 
 // All the terms of a source's expressions, one after the other.
@@ -39,10 +39,20 @@ struct expression {
     bool zero_page_form = false;
 };
 
+// What the names of an expression stand for, asked of whoever reads it: a
+// number for each, which its terms keep.
+struct namer {
+    virtual std::int64_t number_of(std::string_view name) = 0;
+
+  protected:
+    ~namer() = default;
+};
+
 // Reads the text, from which the blanks outside quotes are gone, as one
 // expression, its terms added to the pool. False with the reason when it is
 // malformed.
-bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason);
+bool read_expression(std::string_view source, term_pool &pool, expression &e, text &reason,
+                     namer &names);
 
 // A value as far as it is known: a name not yet defined leaves it unknown.
 struct value {
@@ -61,9 +71,10 @@ struct operand {
 
 // What an expression's terms stand for, asked of whoever values it.
 struct valuer {
-    // A name's term: its text, and in value the number its valuer gave it.
+    // A name's term, its number in value.
     virtual value of_name(const term &name) = 0;
-    virtual value of_anonymous(std::string_view signs) = 0;
+    // An anonymous or unnamed label's term.
+    virtual value of_anonymous(const term &signs) = 0;
     virtual std::int64_t here() = 0;
     // How a real value becomes whole: 64tass rounds down, ACME toward zero.
     virtual bool rounds_down() const {

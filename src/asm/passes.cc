@@ -11,18 +11,18 @@ value names::of_name(const term &name) {
     const symbol &sym = a.symbols[static_cast<std::size_t>(name.value)];
     if (!sym.known) {
         if (a.emitting && a.undefined.empty())
-            a.undefined = text(name.text);
+            a.undefined = text(a.symbol_keys[static_cast<std::size_t>(name.value)].second);
         a.saw_unknown = true;
         return {false, 0};
     }
     return {true, sym.value};
 }
 
-value names::of_anonymous(std::string_view signs) {
+value names::of_anonymous(const term &signs) {
     // ca65's ":-" and ":+" find its ":" labels.
-    const bool unnamed = signs[0] == ':';
-    const char sign = signs[0], direction = signs[unnamed];
-    const std::size_t k = signs.size() - unnamed;
+    const bool unnamed = signs.kind == term_kind::unnamed;
+    const char direction = signs.op, sign = unnamed ? ':' : direction;
+    const std::size_t k = static_cast<std::size_t>(signs.value);
     // ACME's way where the source has such labels of more signs than one:
     // the nearest of exactly k signs; else 64tass's, the k-th of any.
     const bool exact = !unnamed && (sign == '-' ? a.long_minus : a.long_plus);
@@ -49,7 +49,7 @@ value names::of_anonymous(std::string_view signs) {
     }
     if (found == nullptr || !found->known) {
         if (a.emitting && a.undefined.empty())
-            a.undefined = text(signs);
+            a.undefined = text(unnamed ? ":" : "") + text(k, direction);
         a.saw_unknown = true;
         return {false, 0};
     }

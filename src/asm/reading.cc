@@ -163,13 +163,17 @@ bool assembler::read_include(const statement &at, std::string_view name) {
 }
 
 bool assembler::read_value(std::string_view source, const statement &s, expression &e) {
+    // The names of the statement's stretch of local names.
+    struct scope_names final : namer {
+        assembler &a;
+        int scope;
+        scope_names(assembler &owner, int in_scope) : a(owner), scope(in_scope) {}
+        std::int64_t number_of(std::string_view name) override {
+            return a.intern(scope, name);
+        }
+    } names(*this, s.scope);
     text reason;
-    if (!read_expression(source, terms, e, reason))
-        return fail(s, reason);
-    for (std::uint32_t i = e.first; i < e.first + e.count; ++i)
-        if (terms[i].kind == term_kind::name)
-            terms[i].value = intern(s.scope, terms[i].text);
-    return true;
+    return read_expression(source, terms, e, reason, names) || fail(s, reason);
 }
 
 const std::string_view *assembler::string_named(std::string_view name) const {
