@@ -35,6 +35,13 @@ bool stands_as_directive(const std::vector<std::string_view> &w, const directive
     return !(is_mnemonic(w[1]) || is_directive_word(w[1]) || w[1][0] == '=');
 }
 
+// Room in a list for n more, growing it as push_back would: an include's
+// pieces do not make the lists grow by their own count alone.
+template <typename T> void make_room(std::vector<T> &list, std::size_t n) {
+    if (list.capacity() - list.size() < n)
+        list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+}
+
 } // namespace
 
 bool is_mnemonic(std::string_view w) {
@@ -70,8 +77,13 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
     std::vector<piece> &pieces = piece_lists.back();
     if (source.find('{') != std::string_view::npos || source.find('}') != std::string_view::npos)
         split_braces(pieces);
-    statements.reserve(statements.size() + pieces.size());
-    symbol_ids.reserve(statements.capacity() / 4);
+    // Room for what the pieces make, as a rule (loops' passes make more
+    // statements than their pieces): room not used costs no page, and what
+    // fits is not copied as it grows.
+    make_room(statements, 2 * pieces.size());
+    make_room(terms, 4 * pieces.size());
+    make_room(instructions, pieces.size());
+    symbol_ids.reserve(symbol_ids.size() + pieces.size() / 4);
     return read_pieces(pieces, 0, pieces.size(), file);
 }
 
