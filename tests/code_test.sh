@@ -134,6 +134,8 @@ refuses "Is a directory" --code-file "$scratch"
 # The column is that of the words shown, past a label and the blanks.
 printf 'nop\nloop:\tinc  ($12),y\n' >"$scratch/col.s"
 refuses 'instruction 2, line 2, column 7: "inc ($12),y": inc has no izy mode' --code-file "$scratch/col.s"
+printf 'nop\n  x: nop\n x nop\n' >"$scratch/col.s" # the label shown too: its column
+refuses 'instruction 3, line 3, column 2: "x nop": "x" is defined twice' --code-file "$scratch/col.s"
 printf 'nop\nlda\0x #1\n' >"$scratch/nul.s"
 refuses 'instruction 2, line 2, column 1: "lda\x00x #1": a NUL byte' --code-file "$scratch/nul.s"
 printf '; nothing\n\n  \n' >"$scratch/empty.s"
@@ -193,6 +195,7 @@ lda $ffff+1|the value 65536 does not fit a word
 *=$1234; sta (*+2),y|(V,X) and (V),Y take a zero-page address
 loop: nop; loop: nop|instruction 2: "loop: nop": "loop" is defined twice
 x = 1; x = 2|instruction 1: "x = 2": "x" is defined twice
+!for i, 0, 1 { nop }; i nop|instruction 3: "i nop": "i" is defined twice
 nop; !foo 1|instruction 2: "!foo 1": an unsupported directive
 nop; .foo !bar|an unsupported directive
 lda 1+(2|unbalanced parentheses

@@ -152,7 +152,8 @@ bool assembler::define_names(const statement &s, std::int64_t address) {
         if (twice) {
             fail(s, "\"" + text(symbol_keys[static_cast<std::size_t>(s.symbol)].second) +
                         "\" is defined twice");
-            error.typed = words_of(s, true);
+            error.typed = words_of(s, true); // the label with the rest, from its column
+            error.column = s.line > 0 ? s.column : 0;
             return false;
         }
         define(s.symbol, address, true);
