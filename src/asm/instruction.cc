@@ -219,7 +219,7 @@ std::int64_t assembler::size_of_instruction(const statement &s) {
 
 // The instruction's bytes, and its entry for the trace.
 bool assembler::emit_instruction(const statement &s) {
-    instruction_statement &ins = of(instructions, s);
+    const instruction_statement &ins = of(instructions, s);
     ::value v{false, 0};
     if (ins.has_operand && !final_value(s, ins.value, v))
         return false;
