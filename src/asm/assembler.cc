@@ -109,7 +109,8 @@ bool assembler::run(std::string_view source) {
     const code_error read_fault = error;
     bool later_fault = !read_all;
     later_left_out = later_fault;
-    out.instructions.reserve(instruction_count);
+    if (why == purpose::trace)
+        out.instructions.reserve(instruction_count);
     if (!settle_sizes()) {
         if (later_fault)
             return false; // earlier than the reading's

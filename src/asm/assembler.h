@@ -28,7 +28,8 @@ struct code_error {
 // What the program is for. The trace runs the instructions as written:
 // a name defined nowhere is an operand of unknown value and a branch's
 // operand is not looked at. A run needs every byte: every name defined,
-// every branch in reach, and no "taken", "cross", IRQ or NMI.
+// every branch in reach, and no "taken", "cross", IRQ or NMI; it keeps the
+// entry of its first instruction alone, where it starts.
 enum class purpose { trace, run };
 
 // The source: a --code text is split into pieces at ";" and line breaks; in

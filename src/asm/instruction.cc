@@ -254,6 +254,10 @@ bool assembler::emit_instruction(const statement &s) {
             if (!put(at + 1 + b, static_cast<std::uint8_t>(operand >> (8 * b)), s))
                 return false;
     }
+    // A run lists none of them: it keeps the first's entry alone, where it
+    // starts.
+    if (why == purpose::run && !out.instructions.empty())
+        return true;
     instruction entry{
         text(ins.code), s.line, static_cast<std::uint16_t>(at & 0xffff), ins.mnemonic, mode, {}, 0};
     const char *accesses = accesses_of(info.kind, mode);
