@@ -90,10 +90,15 @@ void split_words(std::string_view t, std::vector<std::string_view> &words) {
         if (i == n)
             return;
         const std::size_t start = i;
-        while (i < n && !is_gap(t[i])) {
-            if (t[i] == '"')
+        while (i < n) {
+            const char c = t[i];
+            if (c > '\'') // past the blanks and quotes, as most characters are
+                ++i;
+            else if (is_gap(c))
+                break;
+            else if (c == '"')
                 i = std::min(t.find('"', i + 1), n - 1) + 1;
-            else if (t[i] == '\'')
+            else if (c == '\'')
                 i = constant_end(t, i) + 1;
             else
                 ++i;
