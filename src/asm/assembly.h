@@ -219,6 +219,7 @@ class assembler {
                          const text &rest);
     bool read_variable(const std::vector<std::string_view> &w, statement &s);
     bool read_value(std::string_view source, const statement &s, expression &e);
+    void fold_fixed(const statement &s, expression &e);
     // The names of texts (path = "music.sid"), for the paths of includes.
     std::vector<std::pair<std::string_view, std::string_view>> string_names;
     const std::string_view *string_named(std::string_view name) const;

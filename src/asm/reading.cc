@@ -75,14 +75,15 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
         source.remove_prefix(3); // the byte-order mark some editors put first in a file
     piece_lists.push_back(split_pieces(source, in_file));
     std::vector<piece> &pieces = piece_lists.back();
-    if (source.find('{') != std::string_view::npos || source.find('}') != std::string_view::npos)
-        split_braces(pieces);
     // Room for what the pieces make, as a rule (loops' passes make more
     // statements than their pieces): room not used costs no page, and what
     // fits is not copied as it grows.
     make_room(statements, 2 * pieces.size());
     make_room(terms, 4 * pieces.size());
     make_room(instructions, pieces.size());
+    make_room(symbols, pieces.size());
+    make_room(symbol_keys, pieces.size());
+    make_room(data_items, pieces.size());
     symbol_ids.reserve(symbol_ids.size() + pieces.size() / 4);
     return read_pieces(pieces, 0, pieces.size(), file);
 }
@@ -185,7 +186,34 @@ bool assembler::read_value(std::string_view source, const statement &s, expressi
         }
     } names(*this, s.scope);
     text reason;
-    return read_expression(source, terms, e, reason, names) || fail(s, reason);
+    if (!read_expression(source, terms, e, reason, names))
+        return fail(s, reason);
+    fold_fixed(s, e);
+    return true;
+}
+
+// An expression of numbers and names set for good (a loop's variable) alone
+// is worked out as it is read, so that each pass values one number.
+void assembler::fold_fixed(const statement &s, expression &e) {
+    if (e.count < 2)
+        return;
+    for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
+        const term &t = terms[i];
+        const bool fixed = t.kind == term_kind::name
+                               ? symbols[static_cast<std::size_t>(t.value)].fixed
+                               : t.kind != term_kind::here && t.kind != term_kind::anonymous &&
+                                     t.kind != term_kind::unnamed;
+        if (!fixed)
+            return;
+    }
+    names values(*this, s);
+    ::value v{false, 0};
+    text reason;
+    if (!value_of(e, terms, values, stack, v, reason) || !v.known)
+        return; // its fault is told where the passes find it
+    terms.resize(e.first);
+    terms.push_back({term_kind::number, 0, v.number});
+    e.count = 1;
 }
 
 const std::string_view *assembler::string_named(std::string_view name) const {

@@ -30,6 +30,39 @@ bool turns_piece(char c) {
     return c == '\n' || c == ';' || c == '"' || c == '\'' || c == '/';
 }
 
+// ACME's blocks: the piece cut after each "{" and before and after each "}"
+// outside quotes, so that "{" ends the piece that opens a block and "}"
+// stands alone; its parts added to pieces.
+void add_cut_at_braces(const piece &p, std::vector<piece> &pieces) {
+    const std::string_view t = p.text;
+    std::size_t start = 0;
+    bool first = true;
+    auto add = [&](std::size_t from, std::size_t to) {
+        if (to > from)
+            pieces.push_back({t.substr(from, to - from), p.line, p.column + static_cast<int>(from),
+                              first && p.first_column});
+        first = false;
+    };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '"') {
+            i = std::min(t.find('"', i + 1), t.size() - 1);
+        } else if (t[i] == '\'') {
+            i = constant_end(t, i);
+        } else if (t[i] == '{') {
+            add(start, i + 1);
+            start = i + 1;
+        } else if (t[i] == '}') {
+            add(start, i);
+            add(i, i + 1);
+            start = i + 1;
+        }
+    }
+    if (start == 0)
+        pieces.push_back(p);
+    else
+        add(start, t.size());
+}
+
 } // namespace
 
 // Splits the source into pieces. Inside double quotes, and as the
@@ -37,6 +70,8 @@ bool turns_piece(char c) {
 std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     std::vector<piece> pieces;
     pieces.reserve(s.size() / 8 + 1); // a piece for each 8 bytes: room unused costs no page
+    const bool braces =
+        s.find('{') != std::string_view::npos || s.find('}') != std::string_view::npos;
     long line = from_file ? 1 : 0;
     std::size_t start = 0, end = std::string_view::npos; // end: where a comment began
     std::size_t line_begin = 0;
@@ -50,9 +85,13 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
         if (c == '\n' || (!from_file && c == ';' && !quoted)) {
             const std::size_t stop = in_comment ? end : i;
             const bool line_start = start == 0 || s[start - 1] == '\n';
-            pieces.push_back({s.substr(start, stop - start), line,
-                              static_cast<int>(start - line_begin) + 1,
-                              from_file && line_start && stop > start && !is_blank(s[start])});
+            const piece p{s.substr(start, stop - start), line,
+                          static_cast<int>(start - line_begin) + 1,
+                          from_file && line_start && stop > start && !is_blank(s[start])};
+            if (braces)
+                add_cut_at_braces(p, pieces);
+            else
+                pieces.push_back(p);
             if (over)
                 break;
             if (c == '\n' && from_file)
@@ -198,46 +237,4 @@ text operand_text(const std::vector<std::string_view> &words, std::size_t from, 
     for (std::size_t i = from; i < to; ++i)
         s += words[i];
     return s;
-}
-
-// ACME's blocks: a piece is cut after each "{" and before and after each
-// "}" outside quotes, so that "{" ends the piece that opens a block and "}"
-// stands alone.
-void split_braces(std::vector<piece> &pieces) {
-    std::vector<piece> cut;
-    cut.reserve(pieces.size() + pieces.size() / 2); // room the pages of which, unused, cost nothing
-    bool any = false;
-    for (const piece &p : pieces) {
-        const std::string_view t = p.text;
-        std::size_t start = 0;
-        bool first = true;
-        auto add = [&](std::size_t from, std::size_t to) {
-            if (to > from)
-                cut.push_back({t.substr(from, to - from), p.line, p.column + static_cast<int>(from),
-                               first && p.first_column});
-            first = false;
-        };
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (t[i] == '"') {
-                i = std::min(t.find('"', i + 1), t.size() - 1);
-            } else if (t[i] == '\'') {
-                i = constant_end(t, i);
-            } else if (t[i] == '{') {
-                add(start, i + 1);
-                start = i + 1;
-                any = true;
-            } else if (t[i] == '}') {
-                add(start, i);
-                add(i, i + 1);
-                start = i + 1;
-                any = true;
-            }
-        }
-        if (start == 0)
-            cut.push_back(p);
-        else
-            add(start, t.size());
-    }
-    if (any)
-        pieces = std::move(cut);
 }

@@ -18,13 +18,10 @@ struct piece {
 // Splits the source into pieces: a --code text at ";" and line breaks, a
 // file at line breaks with ";" starting a comment; "//" starts one in both.
 // Inside double quotes, and as the character of a character constant, ";"
-// and "//" are characters.
+// and "//" are characters. Where the text holds a brace, for ACME's blocks,
+// a piece is cut after each "{" and before and after each "}" outside
+// quotes, so that "{" ends the piece that opens a block and "}" stands alone.
 std::vector<piece> split_pieces(std::string_view s, bool from_file);
-
-// ACME's blocks: a piece is cut after each "{" and before and after each
-// "}" outside quotes, so that "{" ends the piece that opens a block and "}"
-// stands alone.
-void split_braces(std::vector<piece> &pieces);
 
 // The blanks that part words, and those trimmed around a piece.
 bool is_gap(char c);
