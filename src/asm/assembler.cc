@@ -96,6 +96,15 @@ int assembler::intern(int in_scope, std::string_view name) {
     return at->second;
 }
 
+// What the reading alone needs, handed back to the heap for the passes and
+// the program's bytes: the pieces (the texts they are cut from stay), the
+// macros, which point into them, and the names' table.
+void assembler::forget_reading() {
+    piece_lists.clear();
+    macros.clear();
+    decltype(symbol_ids)().swap(symbol_ids);
+}
+
 // Each step stops at the first fault it finds; the fault reported is that
 // of the earliest piece, whichever step finds it: the reading stops at a
 // piece, the passes over the pieces before it may find an earlier fault, and
@@ -106,6 +115,7 @@ bool assembler::run(std::string_view source) {
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
     leave_out_unused_procs();
+    forget_reading();
     const code_error read_fault = error;
     bool later_fault = !read_all;
     later_left_out = later_fault;

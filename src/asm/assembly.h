@@ -208,6 +208,7 @@ class assembler {
 
     // Reading: the pieces of a text into statements.
     bool read_source(std::string_view source, bool in_file, int file);
+    void forget_reading();
     bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &s, std::string_view path);
