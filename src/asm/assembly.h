@@ -211,7 +211,7 @@ class assembler {
     void forget_reading();
     bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
     bool read_one(const piece &pc, std::string_view t, int file);
-    bool read_include(const statement &s, std::string_view path);
+    bool read_include(const statement &at, std::string_view name);
     bool read_piece(const piece &pc, std::string_view t, std::size_t index, statement &s,
                     std::string_view &include);
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s,
@@ -354,7 +354,7 @@ class assembler {
     std::int64_t size_of_align(const statement &s);
     std::int64_t size_of_binary(const statement &s);
     bool emit();
-    bool emit_statement(statement &s);
+    bool emit_statement(const statement &s);
     bool final_value(const statement &s, const expression &e, ::value &v);
     bool emit_instruction(const statement &s);
     bool emit_origin(const statement &s);

@@ -287,7 +287,7 @@ bool assembler::emit_origin(const statement &s) {
     return true;
 }
 
-bool assembler::emit_statement(statement &s) {
+bool assembler::emit_statement(const statement &s) {
     ::value v{false, 0};
     switch (s.kind) {
     case statement_kind::instruction:

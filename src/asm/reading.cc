@@ -74,7 +74,7 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
     if (in_file && source.compare(0, 3, "\xef\xbb\xbf") == 0)
         source.remove_prefix(3); // the byte-order mark some editors put first in a file
     piece_lists.push_back(split_pieces(source, in_file));
-    std::vector<piece> &pieces = piece_lists.back();
+    const std::vector<piece> &pieces = piece_lists.back();
     // Room for what the pieces make, as a rule (loops' passes make more
     // statements than their pieces): room not used costs no page, and what
     // fits is not copied as it grows.

@@ -131,16 +131,16 @@ void split_words(std::string_view t, std::vector<std::string_view> &words) {
         const std::size_t start = i;
         while (i < n) {
             const char c = t[i];
-            if (c > '\'') // past the blanks and quotes, as most characters are
+            // Most characters are past the blanks and quotes.
+            const bool plain = c > '\'' || (c != '"' && c != '\'' && !is_gap(c));
+            if (plain)
                 ++i;
             else if (is_gap(c))
                 break;
             else if (c == '"')
                 i = std::min(t.find('"', i + 1), n - 1) + 1;
-            else if (c == '\'')
-                i = constant_end(t, i) + 1;
             else
-                ++i;
+                i = constant_end(t, i) + 1;
         }
         words.push_back(t.substr(start, i - start));
     }
