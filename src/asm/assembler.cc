@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "asm/assembly.h"
 
 namespace assembly {
@@ -226,7 +228,15 @@ bool read_file(const char *path, text &contents) {
     if (f == nullptr)
         return false;
     contents.clear();
-    char block[65536];
+    // A file of a known size is read into the text at once, not through a
+    // block on the stack whose pages would be touched as well.
+    struct stat status {};
+    if (!from_stdin && fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > 0) {
+        contents.resize(static_cast<std::size_t>(status.st_size));
+        contents.resize(std::fread(contents.data(), 1, contents.size(), f));
+    }
+    char block[65536]; // what a pipe gives, and what the file grew by
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0)
         contents.append(block, got);
