@@ -330,7 +330,6 @@ class assembler {
     // Instructions and data: a statement's words read into its record.
     bool read_instruction(const std::vector<std::string_view> &w, std::size_t first, statement &s,
                           mnemonic_id m, std::uint8_t forced);
-    std::string_view words_apart(const std::vector<std::string_view> &w, std::size_t first);
     bool read_operand(std::string_view op, const statement &s, instruction_statement &ins);
     bool read_data(std::string_view list, const directive &d, statement &s, data_statement &ds);
     bool read_binary(std::string_view list, const directive &d, statement &s);

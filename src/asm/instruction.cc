@@ -27,22 +27,19 @@ bool is_interrupt(mnemonic_id m) {
     return m == mnemonic_id::IRQ || m == mnemonic_id::NMI;
 }
 
-} // namespace
-
-// The words from first on one blank apart: the source's own text where it
-// has them so, most often.
-std::string_view assembler::words_apart(const std::vector<std::string_view> &w, std::size_t first) {
+// Whether the words from first on stand one blank apart in the text they
+// are cut from, as they do most often.
+bool one_blank_apart(const std::vector<std::string_view> &w, std::size_t first) {
     const char *const from = w[first].data();
     const std::string_view all(from,
                                static_cast<std::size_t>(w.back().data() + w.back().size() - from));
     std::size_t length = w.size() - first - 1;
     for (std::size_t k = first; k < w.size(); ++k)
         length += w[k].size();
-    if (length == all.size() && all.find('\t') == std::string_view::npos)
-        return all;
-    operands.push_back(join(w, first, " "));
-    return operands.back();
+    return length == all.size() && all.find('\t') == std::string_view::npos;
 }
+
+} // namespace
 
 // The trailing words "taken" and "cross" are the trace's flags; the first
 // word after the mnemonic always starts the operand. forced is the
@@ -100,7 +97,8 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
         return fail(s, "\"taken\" is only for a branch");
     if (ins.cross && !indexed_read && !ins.taken)
         return fail(s, cross_only);
-    ins.code = words_apart(w, first);
+    ins.code_from = static_cast<std::uint32_t>(w[first].data() - s.source.data());
+    ins.spaced = one_blank_apart(w, first);
     return true;
 }
 
@@ -258,8 +256,17 @@ bool assembler::emit_instruction(const statement &s) {
     // starts.
     if (why == purpose::run && !out.instructions.empty())
         return true;
-    instruction entry{
-        text(ins.code), s.line, static_cast<std::uint16_t>(at & 0xffff), ins.mnemonic, mode, {}, 0};
+    // Its words one blank apart, for the trace's listing.
+    const std::string_view code = s.source.substr(ins.code_from);
+    if (!ins.spaced)
+        split_words(code, shown_words);
+    instruction entry{ins.spaced ? text(code) : join(shown_words, 0, " "),
+                      s.line,
+                      static_cast<std::uint16_t>(at & 0xffff),
+                      ins.mnemonic,
+                      mode,
+                      {},
+                      0};
     const char *accesses = accesses_of(info.kind, mode);
     const std::size_t n = std::strlen(accesses);
     const int added = ins.taken + ins.cross;

@@ -86,7 +86,8 @@ struct instruction_statement {
     address_mode mode = address_mode::imp; // the fixed mode, or the zero-page one of direct
     address_mode absolute = address_mode::abs;
     expression value;
-    std::string_view code; // its words one blank apart, for the trace's listing
+    std::uint32_t code_from = 0; // where its words start in its statement's text
+    bool spaced = false;         // they stand one blank apart there
 };
 
 // NAME = VALUE, and a name set again (!set, .var, a loop's variable).
