@@ -35,8 +35,8 @@ struct anonymous_label {
 
 struct symbol {
     std::int64_t value = 0;
-    bool known = false;
     int defined_in = 0; // the pass that last defined it
+    bool known = false;
     bool fixed = false; // set by the reading for good: defining it again is a fault
 };
 
