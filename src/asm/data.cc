@@ -44,7 +44,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         if (item.empty())
             return fail(s, "a value is missing");
         if (strings && is_string(item)) {
-            add_item(ds, {true, unquoted(item), {}});
+            add_item(ds, {unquoted(item), {}, true});
             fixed += static_cast<std::int64_t>(data_items.back().string.size());
             continue;
         }
@@ -54,7 +54,7 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             has_format = true;
             continue;
         }
-        add_item(ds, {false, {}, {}});
+        add_item(ds, {});
         fixed += ds.width;
         if (!read_value(item, s, data_items.back().value))
             return false;
@@ -101,7 +101,7 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
     split_list(inside, parts);
     if (!is_string(parts[0]))
         return fail(s, "format takes a \"TEXT\" first");
-    data_item item{false, parts[0].substr(1, parts[0].size() - 2), {}};
+    data_item item{parts[0].substr(1, parts[0].size() - 2), {}};
     item.is_format = true;
     std::size_t wanted = 0;
     for (std::size_t i = 0; i < item.string.size(); ++i) {
@@ -123,7 +123,7 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
                            " values");
     add_item(ds, item);
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        add_item(ds, {false, {}, {}});
+        add_item(ds, {});
         data_items.back().is_argument = true;
         if (parts[i].empty() || !read_value(parts[i], s, data_items.back().value))
             return parts[i].empty() ? fail(s, "a value is missing") : false;

@@ -107,9 +107,9 @@ struct logical_statement {
 };
 
 struct data_item {
-    bool is_string;
-    std::string_view string; // inside the quotes
+    std::string_view string; // a string's text, inside the quotes
     expression value;
+    bool is_string = false;
     // format("...", values): the string it makes, its values the items after it.
     bool is_format = false;
     bool is_argument = false; // a value of the format(...) before it
