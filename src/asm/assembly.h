@@ -318,8 +318,8 @@ class assembler {
     std::size_t stepped = 0;
     std::int64_t read_address = 0xc000;
     // The code's runs elsewhere than it lies, open in this pass: where each
-    // lies and runs from; and their sum, where the bytes lie less where the
-    // code runs.
+    // lies and runs from; and in the last, their sum, where the bytes lie
+    // less where the code runs.
     std::vector<std::pair<std::int64_t, std::int64_t>> runs_elsewhere;
     std::int64_t shift = 0;
     bool stepped_any = false;
@@ -343,6 +343,7 @@ class assembler {
     bool size_pass();
     bool size_step(statement &s, std::int64_t &address);
     void step_logical(const statement &s, std::int64_t &address);
+    void step_shift(const statement &s);
     bool define_names(const statement &s, std::int64_t address);
     bool settle_sizes();
     void note_change();

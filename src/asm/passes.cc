@@ -109,7 +109,6 @@ std::int64_t assembler::size_of(const statement &s) {
 bool assembler::size_pass() {
     std::int64_t address = 0xc000;
     runs_elsewhere.clear();
-    shift = 0;
     changed = false;
     saw_unknown = false;
     for (current = 0; current < statements.size(); ++current)
@@ -119,19 +118,30 @@ bool assembler::size_pass() {
 }
 
 // Where !pseudopc and .logical begin and end: the address the code runs at,
-// and the shift from there to where it lies.
+// and where it lies, which the last pass takes.
 void assembler::step_logical(const statement &s, std::int64_t &address) {
     if (s.kind == statement_kind::logical_start) {
+        logical_statement &l = of(logicals, s);
         ::value v{false, 0};
-        value(s, of(logicals, s).value, v);
+        value(s, l.value, v);
+        l.lies = address;
         runs_elsewhere.push_back({address, v.known ? v.number : address});
-        shift += address - runs_elsewhere.back().second;
         address = runs_elsewhere.back().second;
     } else if (s.kind == statement_kind::logical_end && !runs_elsewhere.empty()) {
         const auto [lies, runs] = runs_elsewhere.back();
         runs_elsewhere.pop_back();
-        shift -= lies - runs;
         address = lies + (address - runs);
+    }
+}
+
+// In the last pass: where the bytes from here lie less where the code runs.
+void assembler::step_shift(const statement &s) {
+    if (s.kind == statement_kind::logical_start) {
+        runs_elsewhere.push_back({of(logicals, s).lies, s.address});
+        shift += runs_elsewhere.back().first - runs_elsewhere.back().second;
+    } else if (s.kind == statement_kind::logical_end && !runs_elsewhere.empty()) {
+        shift -= runs_elsewhere.back().first - runs_elsewhere.back().second;
+        runs_elsewhere.pop_back();
     }
 }
 
@@ -172,7 +182,6 @@ bool assembler::define_names(const statement &s, std::int64_t address) {
 // A statement's address and size in this pass, its names defined.
 bool assembler::size_step(statement &s, std::int64_t &address) {
     step_logical(s, address);
-    s.shift = shift;
     if (s.kind == statement_kind::origin) {
         origin_statement &o = of(origins, s);
         o.before = address;
@@ -230,7 +239,7 @@ bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_
 bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
     if (why == purpose::trace)
         return true;
-    at += s.shift;
+    at += shift;
     if (at < 0 || at > 0xffff)
         return fail(s, "the code runs past $ffff");
     out.memory[static_cast<std::size_t>(at)] = byte;
@@ -246,7 +255,10 @@ bool assembler::put_all(std::int64_t at, const std::vector<std::uint8_t> &bytes,
 
 bool assembler::emit() {
     emitting = true;
+    runs_elsewhere.clear();
+    shift = 0;
     for (current = 0; current < statements.size(); ++current) {
+        step_shift(statements[current]);
         unknown_skipped = false;
         if (!emit_statement(statements[current]) && !unknown_skipped)
             return false;

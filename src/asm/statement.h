@@ -62,7 +62,6 @@ struct statement {
     // Set by each pass:
     std::int64_t address = 0;
     std::int64_t size = 0;
-    std::int64_t shift = 0;       // where its bytes lie less where it runs (!pseudopc, .logical)
     std::uint32_t number = 0;     // the instruction's, or the next one's
     int file = 0;                 // the file it stands in: 0 the source, then each include
     int column = 0;               // where its text starts in its line, from 1
@@ -104,6 +103,7 @@ struct origin_statement {
 // !pseudopc ADDR {, .logical ADDR: the address the code after it runs at.
 struct logical_statement {
     expression value;
+    std::int64_t lies = 0; // the address it lies at, set by each pass
 };
 
 struct data_item {
