@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "asm/assembly.h"
 
 namespace assembly {
@@ -228,15 +226,9 @@ bool read_file(const char *path, text &contents) {
     if (f == nullptr)
         return false;
     contents.clear();
-    // A file of a known size is read into the text at once, not through a
-    // block on the stack whose pages would be touched as well.
-    struct stat status {};
-    if (!from_stdin && fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size > 0) {
-        contents.resize(static_cast<std::size_t>(status.st_size));
-        contents.resize(std::fread(contents.data(), 1, contents.size(), f));
-    }
-    char block[65536]; // what a pipe gives, and what the file grew by
+    // A small block: each page of it that a read fills is one more for the
+    // kernel to hand over, and costs more than a few more reads.
+    char block[16384];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0)
         contents.append(block, got);
