@@ -47,7 +47,7 @@ bool assembler::fail(const statement &s, const text &reason) {
 // label.
 code_error assembler::fault_at(const statement &s, const text &reason) {
     const text &file = s.file == 0 ? text() : files[static_cast<std::size_t>(s.file)].path;
-    split_words(s.source, shown_words);
+    text typed = words_of(s, false); // its words left in shown_words
     std::size_t offset = 0, joined_at = 0;
     for (const std::string_view w : shown_words) {
         if (joined_at + w.size() > s.label_part) {
@@ -58,7 +58,7 @@ code_error assembler::fault_at(const statement &s, const text &reason) {
         joined_at += w.size() + 1;
     }
     const int column = s.column + static_cast<int>(offset);
-    return {s.number, s.line, s.line > 0 ? column : 0, file, words_of(s, false), reason};
+    return {s.number, s.line, s.line > 0 ? column : 0, file, std::move(typed), reason};
 }
 
 text assembler::words_of(const statement &s, bool with_label) {

@@ -362,6 +362,7 @@ class assembler {
     bool emit_skip(const statement &s);
     bool emit_fill(const statement &s);
     bool emit_align(const statement &s);
+    bool put_fill(const statement &s, std::size_t k, std::int64_t count, int fill);
     bool emit_message(const statement &s);
     bool emit_binary(const statement &s);
     bool value(const statement &s, const expression &e, ::value &v);
@@ -371,7 +372,6 @@ class assembler {
     bool put_all(std::int64_t at, const std::vector<std::uint8_t> &bytes, const statement &s);
     // Whether the value fits width bytes, signed or not; if not, the fault.
     bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false);
-    bool too_big(const statement &s, std::int64_t v, int width, bool signed_only);
     std::vector<std::uint8_t> data_bytes;    // of the data list being emitted
     std::vector<std::int64_t> format_values; // of the format(...) being made
     bool format_values_of(const statement &s, const data_statement &ds, std::size_t i, bool final);

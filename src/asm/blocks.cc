@@ -179,9 +179,9 @@ statement assembler::at_piece(const piece &pc, int file) const {
     statement s;
     s.file = file;
     s.line = pc.line;
-    s.column = pc.column + static_cast<int>(trimmed(pc.text).data() - pc.text.data());
-    s.number = static_cast<std::uint32_t>(instruction_count + 1);
     s.source = trimmed(pc.text);
+    s.column = pc.column + static_cast<int>(s.source.data() - pc.text.data());
+    s.number = static_cast<std::uint32_t>(instruction_count + 1);
     s.scope = scope;
     s.call = call;
     return s;

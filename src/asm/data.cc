@@ -346,17 +346,7 @@ bool assembler::emit_fill(const statement &s) {
         return false;
     if (!v.known || v.number < 0 || v.number > 65536)
         return fail(s, ".fill needs a count from 0 to 65536, known where it stands");
-    const std::int64_t count = v.number;
-    v = {true, 0};
-    if (ds.count > 1 &&
-        (!final_value(s, item_of(ds, 1).value, v) || (v.known && !fits(s, v.number, 1))))
-        return false;
-    if (ds.count == 1 && ds.shape == variant::gap)
-        return true;
-    for (std::int64_t i = 0; i < count; ++i)
-        if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
-            return false;
-    return true;
+    return put_fill(s, 1, v.number, ds.shape == variant::gap ? -1 : 0);
 }
 
 bool assembler::emit_align(const statement &s) {
@@ -372,12 +362,20 @@ bool assembler::emit_align(const statement &s) {
     const std::int64_t count = alignment(ds.shape, s.address, mask.number, v.number);
     if (count < 0)
         return fail(s, "no address has AND's bits equal to EQUAL");
-    const std::size_t fill_at = acme ? 2 : 1;
-    v = {true, 0xea}; // ACME fills with NOP; 64tass leaves a gap
-    if (ds.count > fill_at &&
-        (!final_value(s, item_of(ds, fill_at).value, v) || (v.known && !fits(s, v.number, 1))))
+    return put_fill(s, acme ? 2 : 1, count, acme ? 0xea : -1); // ACME fills with NOP
+}
+
+// count bytes from the statement's address, each the value of its item k
+// where it has one, else fill; with neither, a gap (fill -1).
+bool assembler::put_fill(const statement &s, std::size_t k, std::int64_t count, int fill) {
+    const data_statement &ds = of(data, s);
+    ::value v{true, fill};
+    if (ds.count > k &&
+        (!final_value(s, item_of(ds, k).value, v) || (v.known && !fits(s, v.number, 1))))
         return false;
-    for (std::int64_t i = 0; i < count && (acme || ds.count > fill_at); ++i)
+    if (ds.count <= k && fill < 0)
+        return true;
+    for (std::int64_t i = 0; i < count; ++i)
         if (!put(s.address + i, static_cast<std::uint8_t>(v.number), s))
             return false;
     return true;

@@ -217,21 +217,17 @@ bool assembler::settle_sizes() {
     return true;
 }
 
-bool assembler::too_big(const statement &s, std::int64_t v, int width, bool signed_only) {
+bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
     const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
     const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
+    if (v >= low && v <= high)
+        return true;
     const char *const sizes[] = {"byte", "word", "value of 3 bytes", "value of 4 bytes"};
     char message[96];
     std::snprintf(message, sizeof message, "the value %lld does not fit a %s (%lld to %lld)",
                   static_cast<long long>(v), sizes[width - 1], static_cast<long long>(low),
                   static_cast<long long>(high));
     return fail(s, message);
-}
-
-bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
-    const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
-    const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
-    return (v >= low && v <= high) || too_big(s, v, width, signed_only);
 }
 
 // The trace runs instructions, not bytes: it keeps none, and lets a long
