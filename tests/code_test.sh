@@ -78,6 +78,11 @@ check_equal "--code-file reads a line a piece" "$(awk 'NR > 1 && !/^total/ { pri
     tr '\n' ' ')" "RR RRRW RR "
 run --code-file - <"$scratch/code.s"
 check "--code-file - reads standard input" cmp -s "$scratch/out" <("$bin" --code-file "$scratch/code.s")
+# Past the first block a pipe gives, the text grows as it is read.
+for ((i = 0; i < 6000; i++)); do echo ' nop ; a comment to make the text long'; done >"$scratch/long.s"
+run --total --code-file - <"$scratch/long.s"
+check_equal "--code-file - reads a long text whole" "$(tail -n 1 "$scratch/out")" \
+    "total: 12000 cycles, 0 lost to the VIC; the next instruction starts in line 190, cycle 31"
 printf 'lone\n  label\n' >"$scratch/label.s"
 refuses 'instruction 1, line 2, column 3: "label": an unknown mnemonic' --code-file "$scratch/label.s"
 printf '\x01\x02\x03\x04\x05' >"$scratch/data.bin"

@@ -69,12 +69,23 @@ text assembler::words_of(const statement &s, bool with_label) {
     return t;
 }
 
+std::string_view assembler::keep(std::string_view t) {
+    const std::size_t block = 16384;
+    if (kept_texts.empty() || kept_texts.back().capacity() - kept_texts.back().size() < t.size()) {
+        kept_texts.emplace_back();
+        kept_texts.back().reserve(std::max(block, t.size()));
+    }
+    std::vector<char> &in = kept_texts.back();
+    in.insert(in.end(), t.begin(), t.end()); // within its room: nothing moves
+    return {in.data() + in.size() - t.size(), t.size()};
+}
+
 std::string_view assembler::joined(const std::vector<std::string_view> &w, std::size_t from,
                                    std::size_t to) {
     if (to == from + 1)
         return w[from];
-    operands.push_back(operand_text(w, from, to));
-    return operands.back();
+    operand_text(w, from, to, making);
+    return keep(making);
 }
 
 assembler::symbol_key assembler::key_of(int in_scope, std::string_view name) const {
@@ -182,7 +193,8 @@ bool read_define(std::string_view typed, text &name, std::int64_t &value, text &
     expression e;
     std::vector<std::string_view> words;
     split_words(typed.substr(equals + 1), words);
-    const text written = operand_text(words, 0, words.size());
+    text written;
+    operand_text(words, 0, words.size(), written);
     if (written.empty()) {
         reason = "is NAME=VALUE";
         return false;
@@ -225,13 +237,27 @@ bool read_file(const char *path, text &contents) {
     std::FILE *f = from_stdin ? stdin : std::fopen(path, "rb");
     if (f == nullptr)
         return false;
-    contents.clear();
-    // A small block: each page of it that a read fills is one more for the
-    // kernel to hand over, and costs more than a few more reads.
-    char block[16384];
+    // Read straight into the text, sized by where a file ends when it can
+    // say: each page filled once, none copied as it grows. The size is only
+    // a start; the reading goes on to the end of what there is.
+    // (A directory may say any size, and a pipe or a file of the kernel's
+    // none.)
+    std::size_t have = 0, room = 16384;
+    if (!from_stdin && std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0 && size < (long{1} << 30))
+            room = static_cast<std::size_t>(size) + 1;
+        std::rewind(f);
+    }
+    std::clearerr(f);
+    contents.resize(room);
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        contents.append(block, got);
+    while ((got = std::fread(&contents[have], 1, contents.size() - have, f)) > 0) {
+        have += got;
+        if (have == contents.size())
+            contents.resize(2 * have);
+    }
+    contents.resize(have);
     const int reason = errno;
     const bool good = !std::ferror(f);
     if (!from_stdin)

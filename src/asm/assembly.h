@@ -157,7 +157,12 @@ class assembler {
     // Calls f with each expression the statement holds.
     template <typename F> void each_expression(const statement &s, F f) const;
 
-    std::deque<text> operands; // the texts the expressions point into, which stay put
+    // Texts made as the reading goes that statements and names point into
+    // (operands joined from their words, strings with their doubled quotes
+    // made one): kept one after the other in blocks that stay put.
+    std::deque<std::vector<char>> kept_texts;
+    std::string_view keep(std::string_view t);
+    text making; // the text being made, to be kept
     // The words from..to joined, as a text that stays put: the word itself
     // where there is one, which stands in the source.
     std::string_view joined(const std::vector<std::string_view> &w, std::size_t from,

@@ -546,9 +546,11 @@ bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::
         // NAME.label for each label of the block, as 64tass has them.
         for (std::size_t id = first_symbol; id < symbols.size() && read; ++id)
             if (symbol_keys[id].first == block) {
-                operands.push_back(text(name) + "." + text(symbol_keys[id].second));
+                making = name;
+                making += '.';
+                making += symbol_keys[id].second;
                 const auto [at, added] =
-                    symbol_ids.try_emplace({0, operands.back()}, static_cast<int>(id));
+                    symbol_ids.try_emplace({0, keep(making)}, static_cast<int>(id));
                 if (!added) { // named before the block: those names are the label
                     for (term &t : terms)
                         if (t.kind == term_kind::name && t.value == at->second)
@@ -708,10 +710,12 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
     if (b.head == 1) { // the label before the call, as a piece of its own
         const std::string_view label = b.words[0];
         const bool plain = all_signs(label) || label.back() == ':';
-        operands.push_back(plain ? text(label) : text(label) + ":");
-        split_words(operands.back(), piece_words);
-        if (!read_one({operands.back(), pc.line, pc.column, pc.first_column}, operands.back(),
-                      file))
+        making = label;
+        if (!plain)
+            making += ':';
+        const std::string_view alone = keep(making);
+        split_words(alone, piece_words);
+        if (!read_one({alone, pc.line, pc.column, pc.first_column}, alone, file))
             return false;
     }
     const statement at = at_piece(pc, file);

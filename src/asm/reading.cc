@@ -230,8 +230,7 @@ std::string_view assembler::unquoted(std::string_view string) {
     text once;
     for (std::size_t i = 0; i < inside.size(); i += inside.compare(i, 2, quote) == 0 ? 2 : 1)
         once += inside[i];
-    operands.push_back(std::move(once));
-    return operands.back();
+    return keep(once);
 }
 
 // A piece that is no block: t its text without the blanks around it, its
@@ -323,8 +322,7 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
 // the name as it stood; from here on the name is the new one.
 bool assembler::read_variable(const std::vector<std::string_view> &w, statement &s) {
     s.scope = scope;
-    operands.push_back(operand_text(w, same_word(w[0], "!set") ? 1 : 0, w.size()));
-    std::string_view all = operands.back();
+    std::string_view all = joined(w, same_word(w[0], "!set") ? 1 : 0, w.size());
     std::size_t name_end = 0;
     while (name_end < all.size() &&
            (continues_name(all[name_end]) || (name_end == 0 && starts_name(all[0]))))
@@ -353,8 +351,7 @@ bool assembler::read_assignment(const std::vector<std::string_view> &w, std::siz
                                 statement &s, const text &rest) {
     const std::size_t equals = rest.find('=');
     const std::string_view left = std::string_view(rest).substr(0, equals);
-    operands.push_back(rest.substr(equals + 1));
-    const std::string_view right = operands.back();
+    const std::string_view right = keep(std::string_view(rest).substr(equals + 1));
     if (left == "*")
         return read_value(right, s, add(origins, s, statement_kind::origin).value);
     const std::string_view name = w[first].substr(0, left.size());
@@ -385,7 +382,9 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     const bool assigns =
         std::any_of(w.begin() + static_cast<long>(first), w.end(),
                     [](std::string_view word) { return word.find('=') != word.npos; });
-    const text rest = assigns ? operand_text(w, first, w.size()) : text();
+    text rest;
+    if (assigns)
+        operand_text(w, first, w.size(), rest);
     const std::size_t equals = rest.find('=');
     const std::string_view left = std::string_view(rest).substr(0, equals);
     if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head))

@@ -232,9 +232,9 @@ bool is_string(std::string_view item) {
 }
 
 // An operand without its blanks outside quotes.
-text operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to) {
-    text s;
+void operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to,
+                  text &s) {
+    s.clear();
     for (std::size_t i = from; i < to; ++i)
         s += words[i];
-    return s;
 }

@@ -39,8 +39,9 @@ void split_words(std::string_view t, std::vector<std::string_view> &words);
 // The words from on, gap between them.
 text join(const std::vector<std::string_view> &words, std::size_t from, const char *gap);
 
-// The words from..to without the blanks between them: an operand.
-text operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to);
+// The words from..to without the blanks between them, an operand, into s.
+void operand_text(const std::vector<std::string_view> &words, std::size_t from, std::size_t to,
+                  text &s);
 
 // Whether w is word (lower case) in any letter case.
 bool same_word(std::string_view w, const char *word);
