@@ -252,9 +252,13 @@ void assembler::set_name(const statement &at, std::string_view name, int in_scop
 }
 
 // A name of a number, set as the reading goes (a loop's variable, a
-// --define): it needs no statement, as no pass changes it.
+// --define): it needs no statement, as no pass changes it. Set before for
+// good, it is set anew in its place, as what was read knows its number.
 void assembler::set_name(std::string_view name, int in_scope, std::int64_t n) {
-    symbol &sym = symbols[static_cast<std::size_t>(rebind(in_scope, name))];
+    const auto found = symbol_ids.find(key_of(in_scope, name));
+    const bool again =
+        found != symbol_ids.end() && symbols[static_cast<std::size_t>(found->second)].fixed;
+    symbol &sym = symbols[static_cast<std::size_t>(again ? found->second : rebind(in_scope, name))];
     sym.value = n;
     sym.known = true;
     sym.fixed = true;

@@ -192,20 +192,21 @@ bool assembler::read_value(std::string_view source, const statement &s, expressi
     return true;
 }
 
-// An expression of numbers and names set for good (a loop's variable) alone
-// is worked out as it is read, so that each pass values one number.
+// A name set for good (a loop's variable, a --define) is its number from
+// where it is read: no pass looks it up, and the loop may set it anew for
+// its next pass. An expression of numbers alone is then worked out, so that
+// each pass values one number.
 void assembler::fold_fixed(const statement &s, expression &e) {
-    if (e.count < 2)
-        return;
+    bool numbers = true;
     for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
-        const term &t = terms[i];
-        const bool fixed = t.kind == term_kind::name
-                               ? symbols[static_cast<std::size_t>(t.value)].fixed
-                               : t.kind != term_kind::here && t.kind != term_kind::anonymous &&
-                                     t.kind != term_kind::unnamed;
-        if (!fixed)
-            return;
+        term &t = terms[i];
+        if (t.kind == term_kind::name && symbols[static_cast<std::size_t>(t.value)].fixed)
+            t = {term_kind::number, 0, symbols[static_cast<std::size_t>(t.value)].value};
+        numbers = numbers && t.kind != term_kind::name && t.kind != term_kind::here &&
+                  t.kind != term_kind::anonymous && t.kind != term_kind::unnamed;
     }
+    if (!numbers || e.count < 2)
+        return;
     names values(*this, s);
     ::value v{false, 0};
     text reason;
