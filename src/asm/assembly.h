@@ -75,6 +75,7 @@ struct block_piece {
 };
 
 block_word tass_block_word(std::string_view w);
+void drop_brace(block_piece &b);
 
 // The text of a piece without the blanks around it.
 std::string_view trimmed(std::string_view t);

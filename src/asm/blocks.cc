@@ -146,9 +146,14 @@ block_piece assembler::classify(const piece &pc) const {
         return b;
     split_words(b.text, b.words);
     b.kind = classify_words(b.text, b.words, pc.first_column, b.head);
+    drop_brace(b);
+    return b;
+}
+
+// The words of a piece that opens an ACME block, without its "{".
+void drop_brace(block_piece &b) {
     if (b.kind == block_word::acme_open)
         split_words(trimmed(b.text.substr(0, b.text.size() - 1)), b.words);
-    return b;
 }
 
 // Where the block that opens at piece i closes, with the pieces of depth one
@@ -341,9 +346,9 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
     next = end + 1;
     std::size_t else_from = 0, else_to = 0;
     if (next < to) {
-        const block_piece after = classify(ps[next]);
-        if (after.kind == block_word::acme_open && after.words.size() == 1 &&
-            same_word(after.words[0], "else")) {
+        const std::string_view after = trimmed(ps[next].text);
+        if (!after.empty() && after.back() == '{' &&
+            same_word(trimmed(after.substr(0, after.size() - 1)), "else")) {
             else_from = next + 1;
             else_to = block_end(ps, next, to, nullptr);
             if (else_to == to)

@@ -111,8 +111,10 @@ bool assembler::read_pieces(const std::vector<piece> &ps, std::size_t from, std:
             ++i;
             continue;
         }
+        block_piece b{k, piece_words, head, t}; // its own words, as the block is read
+        drop_brace(b);
         std::size_t next = i + 1;
-        if (!read_block(ps, i, to, file, classify(ps[i]), next))
+        if (!read_block(ps, i, to, file, b, next))
             return false;
         i = next;
     }
