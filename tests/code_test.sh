@@ -125,6 +125,8 @@ for i in $(seq 21); do macros+="; !macro m$i { +m$((i - 1)); +m$((i - 1)) }"; do
 refuses 'the macros are called more than 1000000 times' --code "$macros; +m21"
 refuses 'instruction 1000001: "nop": the source makes more than 1000000 statements' \
     --code '!for i, 0, 999999 { nop; nop }'
+refuses 'instruction 2: "!byte i": the code runs past $ffff' \
+    --run --code 'nop; * = $fffe; !for i, 0, 3 { !byte i }'
 refuses 'instruction 1: "!src "x"": x: No such file or directory' --code '!src "x"'
 refuses '--define X: is NAME=VALUE' --define X --code nop
 refuses '--define X=y: takes a value of numbers alone' --define X=y --code nop

@@ -173,12 +173,14 @@ TEST(Sources, RepeatAsTheLoopsSay) {
                "!set i = 0\n!do {\n !byte i\n !set i = i + 1\n} until i = 3\n!set j = 0\n"
                "!do while j < 2 {\n !byte $10 + j\n !set j = j + 1\n}\n"
                "!do {\n!set j = j + 1\n} while j < 5\n!byte j\n"
-               "!for i, 0, 2 { !word later + i }\nlater nop\n"                    },
+               "!for i, 0, 2 { !word later + i }\nlater nop\n"
+               "!for i, 0, 2 { !be16 $100 * i + 1, i }\n!do { !byte 7 } while * & 63\n"            },
         {tass, "* = $1000\n.for i = 0, i < 4, i += 1\n .byte i * 2\n.next\n"
                " .for i = 8, i > 0, i -= 3\n .byte i\n .endfor\n"
                " .rept 3\n nop\n .endrept\nk .var 1\nk .var k + 1\n .byte k\n"
                " .for i = 0, i < 2, i += 1\n- dex\n bne -\n .next\n"
-               " .for i = 0, i < 3, i += 1\n .word later + i\n .next\nlater nop\n"},
+               " .for i = 0, i < 3, i += 1\n .word later + i\n .next\nlater nop\n"
+               " .for i = 0, i < 3, i += 1\n .char -i\n .next\n .rept 2\n .byte 1, 2\n .endrept\n"},
     });
 }
 

@@ -77,6 +77,15 @@ struct block_piece {
 block_word tass_block_word(std::string_view w);
 void drop_brace(block_piece &b);
 
+// The values of width bytes: from the least signed one to the largest
+// unsigned one or, signed only, the largest signed one.
+struct value_range {
+    std::int64_t low, high;
+};
+value_range range_of(int width, bool signed_only);
+// A value's width bytes, low byte first or high byte first, put after bytes.
+void put_value(std::vector<std::uint8_t> &bytes, std::int64_t v, int width, bool big_endian);
+
 // The text of a piece without the blanks around it.
 std::string_view trimmed(std::string_view t);
 // A word of "-" or "+" alone: an anonymous label.
@@ -130,7 +139,7 @@ class assembler {
     std::vector<origin_statement> origins;
     std::vector<logical_statement> logicals;
     std::vector<data_statement> data;
-    std::vector<hex_statement> hexes;
+    std::vector<bytes_statement> byte_lists;
     std::vector<binary_statement> binaries;
     // A new record of a kind for the statement, which it then names.
     template <typename record>
@@ -146,6 +155,10 @@ class assembler {
     template <typename record> record &of(std::vector<record> &kind, const statement &s) {
         return kind[s.detail];
     }
+    // The bytes of every bytes_statement, one after the other.
+    std::vector<std::uint8_t> bytes_known;
+    bool as_bytes(statement &s);
+    bool adds_to_last(const statement &s);
     // The items of every data list, one list after the other.
     std::vector<data_item> data_items;
     const data_item &item_of(const data_statement &ds, std::size_t i) const {
@@ -375,7 +388,7 @@ class assembler {
     void define(int id, std::int64_t v, bool known);
     address_mode mode_of(const instruction_statement &ins, const ::value &v) const;
     bool put(std::int64_t at, std::uint8_t byte, const statement &s);
-    bool put_all(std::int64_t at, const std::vector<std::uint8_t> &bytes, const statement &s);
+    bool put_all(std::int64_t at, const std::uint8_t *bytes, std::size_t n, const statement &s);
     // Whether the value fits width bytes, signed or not; if not, the fault.
     bool fits(const statement &s, std::int64_t v, int width, bool signed_only = false);
     std::vector<std::uint8_t> data_bytes;    // of the data list being emitted

@@ -133,7 +133,8 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
 
 // !hex: pairs of hex digits, blanks between them or not.
 bool assembler::read_hex(std::string_view list, statement &s) {
-    std::vector<std::uint8_t> &bytes = add(hexes, s, statement_kind::hex).bytes;
+    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
+    b.first = static_cast<std::uint32_t>(bytes_known.size());
     auto digit = [](char c) {
         const char d = lower_case(c);
         return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
@@ -144,7 +145,8 @@ bool assembler::read_hex(std::string_view list, statement &s) {
         const int high = digit(list[i]), low = digit(list[i + 1]);
         if (high < 0 || low < 0)
             return fail(s, "!hex takes pairs of hex digits");
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        bytes_known.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        ++b.count;
     }
     return true;
 }
@@ -312,10 +314,8 @@ bool assembler::emit_data(const statement &s) {
             return false;
         if (v.known && !fits(s, v.number, ds.width, ds.shape == variant::signed_bytes))
             return false;
-        for (int b = 0; b < ds.width && kept; ++b) {
-            const int bits = 8 * (ds.shape == variant::big_endian ? ds.width - 1 - b : b);
-            bytes.push_back(static_cast<std::uint8_t>(v.number >> bits));
-        }
+        if (kept)
+            put_value(bytes, v.number, ds.width, ds.shape == variant::big_endian);
     }
     if (ds.shape == variant::length_first && s.size - 1 > 255) // its length byte counted
         return fail(s, "a .ptext text is at most 255 bytes");
@@ -327,7 +327,66 @@ bool assembler::emit_data(const statement &s) {
         bytes.back() |= 0x80;
     if (ds.shape == variant::length_first)
         bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
-    return put_all(s.address, bytes, s);
+    return put_all(s.address, bytes.data(), bytes.size(), s);
+}
+
+void put_value(std::vector<std::uint8_t> &bytes, std::int64_t v, int width, bool big_endian) {
+    for (int b = 0; b < width; ++b)
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8 * (big_endian ? width - 1 - b : b)));
+}
+
+// A list of values that the reading knows, each of which fits its width, is
+// its bytes from here on (a table that a loop makes, above all): a byte to
+// keep for each, not an item and its terms. False where it is not.
+bool assembler::as_bytes(statement &s) {
+    if (s.kind != statement_kind::data)
+        return false;
+    const data_statement &ds = of(data, s);
+    if (ds.shape != variant::none && ds.shape != variant::big_endian &&
+        ds.shape != variant::signed_bytes)
+        return false;
+    const auto [low, high] = range_of(ds.width, ds.shape == variant::signed_bytes);
+    for (std::size_t i = 0; i < ds.count; ++i) {
+        const data_item &item = item_of(ds, i);
+        const term &t = terms[item.value.first];
+        if (item.is_string || item.is_format || item.value.count != 1 ||
+            t.kind != term_kind::number || t.value < low || t.value > high)
+            return false;
+    }
+    const std::size_t first_item = ds.first, first_term = item_of(ds, 0).value.first;
+    const std::size_t first_byte = bytes_known.size();
+    for (std::size_t i = 0; i < ds.count; ++i)
+        put_value(bytes_known, terms[item_of(ds, i).value.first].value, ds.width,
+                  ds.shape == variant::big_endian);
+    // The list's record, items and terms are the last of theirs.
+    data.pop_back();
+    data_items.resize(first_item);
+    terms.resize(first_term);
+    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
+    b.first = static_cast<std::uint32_t>(first_byte);
+    b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
+    return true;
+}
+
+// Bytes from the same piece as the statement before, with no label and no
+// instruction between them (the passes of a loop whose body is the piece
+// alone), go on the bytes of that statement: where it stands and what it
+// shows are the same, and it has not been stepped over yet.
+bool assembler::adds_to_last(const statement &s) {
+    if (s.kind != statement_kind::bytes || statements.empty() || s.labelled || s.anonymous >= 0 ||
+        s.symbol >= 0 || stepped == statements.size())
+        return false;
+    const statement &last = statements.back();
+    if (last.kind != statement_kind::bytes || last.source.data() != s.source.data() ||
+        last.source.size() != s.source.size())
+        return false;
+    bytes_statement &to = byte_lists[last.detail];
+    const bytes_statement &from = of(byte_lists, s);
+    if (to.first + to.count != from.first)
+        return false;
+    to.count += from.count;
+    byte_lists.pop_back();
+    return true;
 }
 
 bool assembler::emit_skip(const statement &s) {

@@ -37,7 +37,7 @@ const directive directives[] = {
     {{"!pet"},                                           statement_kind::data,            1, variant::none,         encoding::petscii, false},
     {{"!scr"},                                           statement_kind::data,            1, variant::none,         encoding::screen,  false},
     {{"!scrxor"},                                        statement_kind::data,            1, variant::screen_xor,   encoding::screen,  false},
-    {{"!hex", "!h"},                                     statement_kind::hex,             1, variant::none,         encoding::raw,     false},
+    {{"!hex", "!h"},                                     statement_kind::bytes,           1, variant::none,         encoding::raw,     false},
     {{".fill"},                                          statement_kind::fill,            1, variant::gap,          encoding::raw,     false},
     {{"!fill", "!fi"},                                   statement_kind::fill,            1, variant::none,         encoding::raw,     false},
     {{"!skip"},                                          statement_kind::skip,            1, variant::none,         encoding::raw,     false},

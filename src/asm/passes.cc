@@ -92,8 +92,8 @@ std::int64_t assembler::size_of(const statement &s) {
         return size_of_instruction(s);
     case statement_kind::data:
         return size_of_data(s);
-    case statement_kind::hex:
-        return static_cast<std::int64_t>(of(hexes, s).bytes.size());
+    case statement_kind::bytes:
+        return of(byte_lists, s).count;
     case statement_kind::fill:
     case statement_kind::skip:
         return size_of_count(s);
@@ -217,9 +217,13 @@ bool assembler::settle_sizes() {
     return true;
 }
 
-bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
+value_range range_of(int width, bool signed_only) {
     const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
-    const std::int64_t high = signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1;
+    return {low, signed_only ? -low - 1 : (std::int64_t{1} << (8 * width)) - 1};
+}
+
+bool assembler::fits(const statement &s, std::int64_t v, int width, bool signed_only) {
+    const auto [low, high] = range_of(width, signed_only);
     if (v >= low && v <= high)
         return true;
     const char *const sizes[] = {"byte", "word", "value of 3 bytes", "value of 4 bytes"};
@@ -243,10 +247,9 @@ bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
     return true;
 }
 
-bool assembler::put_all(std::int64_t at, const std::vector<std::uint8_t> &bytes,
+bool assembler::put_all(std::int64_t at, const std::uint8_t *bytes, std::size_t n,
                         const statement &s) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [&](std::uint8_t byte) { return put(at++, byte, s); });
+    return std::all_of(bytes, bytes + n, [&](std::uint8_t byte) { return put(at++, byte, s); });
 }
 
 bool assembler::emit() {
@@ -306,8 +309,9 @@ bool assembler::emit_statement(const statement &s) {
         return final_value(s, of(constants, s).value, v);
     case statement_kind::data:
         return emit_data(s);
-    case statement_kind::hex:
-        return put_all(s.address, of(hexes, s).bytes, s);
+    case statement_kind::bytes:
+        return put_all(s.address, &bytes_known[of(byte_lists, s).first], of(byte_lists, s).count,
+                       s);
     case statement_kind::skip:
         return emit_skip(s);
     case statement_kind::fill:

@@ -135,6 +135,8 @@ bool assembler::read_one(const piece &pc, std::string_view t, int file) {
         const anonymous_label &l = anonymous_labels.back();
         (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
     }
+    if (as_bytes(s) && adds_to_last(s))
+        return true;
     statements.push_back(s);
     return s.kind != statement_kind::include || read_include(s, include);
 }
@@ -419,7 +421,7 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
     case statement_kind::binary:
         s.rounds_down = head[0] == '.';
         return read_binary(list, *d, s);
-    case statement_kind::hex:
+    case statement_kind::bytes:
         return read_hex(list, s);
     case statement_kind::tass_encoding:
     case statement_kind::acme_encoding:

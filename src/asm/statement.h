@@ -26,7 +26,7 @@ enum class statement_kind : std::uint8_t {
     align,           // data_statement: to a multiple, or where ACME's mask meets its value
     error_message,   // data_statement: ends the reading with its text
     warning_message, // data_statement: its text to standard error
-    hex,             // hex_statement: bytes as hex digits
+    bytes,           // bytes_statement: bytes known as they are read
     binary,          // binary_statement: a file's bytes
     logical_start,   // logical_statement: the code after it runs at its address
     logical_end,     // the code after it runs where it lies again
@@ -127,8 +127,10 @@ struct data_statement {
     std::int64_t fixed_size = -1;       // where no format(...) makes it vary
 };
 
-struct hex_statement {
-    std::vector<std::uint8_t> bytes;
+// !hex's bytes, and a list of values that the reading knows as bytes: its
+// bytes in the list of every such byte.
+struct bytes_statement {
+    std::uint32_t first = 0, count = 0;
 };
 
 // .binary "F"[, SKIP[, LENGTH]], !binary "F"[, LENGTH[, SKIP]]: the file's
