@@ -174,7 +174,7 @@ TEST(Sources, RepeatAsTheLoopsSay) {
                "!do while j < 2 {\n !byte $10 + j\n !set j = j + 1\n}\n"
                "!do {\n!set j = j + 1\n} while j < 5\n!byte j\n"
                "!for i, 0, 2 { !word later + i }\nlater nop\n"
-               "!for i, 0, 2 { !be16 $100 * i + 1, i }\n!do { !byte 7 } while * & 63\n"            },
+               "!for i, 0, 2 { !be16 $100 * i + 1, i }\n!do { !byte 7 } while * & 63\n"           },
         {tass, "* = $1000\n.for i = 0, i < 4, i += 1\n .byte i * 2\n.next\n"
                " .for i = 8, i > 0, i -= 3\n .byte i\n .endfor\n"
                " .rept 3\n nop\n .endrept\nk .var 1\nk .var k + 1\n .byte k\n"
