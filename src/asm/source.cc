@@ -35,6 +35,10 @@ bool turns_piece(char c) {
 // stands alone; its parts added to pieces.
 void add_cut_at_braces(const piece &p, std::vector<piece> &pieces) {
     const std::string_view t = p.text;
+    if (t.find('{') == std::string_view::npos && t.find('}') == std::string_view::npos) {
+        pieces.push_back(p); // most pieces, even of a source with blocks
+        return;
+    }
     std::size_t start = 0;
     bool first = true;
     auto add = [&](std::size_t from, std::size_t to) {
