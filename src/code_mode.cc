@@ -1,5 +1,6 @@
 #include "code_mode.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,13 @@ struct loaded_code {
     std::uint16_t default_entry;
 };
 
+// The forms of --entry's or --until's name looked for: as typed, and
+// without a "." before it.
+std::array<std::string_view, 2> name_forms(const char *where) {
+    const std::string_view name = where;
+    return {name, name.substr(!name.empty() && name[0] == '.')};
+}
+
 bool load_source(const command &c, purpose why, loaded_code &code) {
     // A source's statements and names grow in blocks that are freed as they
     // grow: kept in the heap for the next, rather than handed back to the
@@ -68,6 +76,13 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     }
     source_settings how;
     how.ascii = c.code.ascii;
+    for (const auto &[where, is_address] : {
+             std::pair{c.run.entry, c.start.entry_is_address},
+             {c.run.until, c.start.until_is_address}
+    })
+        if (where != nullptr && !is_address)
+            for (std::string_view form : name_forms(where))
+                how.names.emplace_back(form);
     for (const char *typed : c.code.defines) {
         how.defines.emplace_back();
         text reason;
@@ -122,10 +137,8 @@ bool address_of(const char *option, const char *where, bool is_address, std::uin
         found_at = address;
         return true;
     }
-    const std::string_view name = where;
-    const std::string_view bare = name.substr(!name.empty() && name[0] == '.');
     for (const auto *names : {&code.p.names, &labels})
-        for (std::string_view n : {name, bare})
+        for (std::string_view n : name_forms(where))
             if (const auto found = names->find(n); found != names->end()) {
                 found_at = found->second;
                 return true;

@@ -385,7 +385,11 @@ void check_program_file(const std::string &command, const std::string &source) {
 
     program p;
     code_error e;
-    ASSERT_TRUE(assemble(basic_program, true, text(), purpose::run, p, e)) << e.reason.c_str();
+    std::vector<code_error> warnings;
+    source_settings how;
+    how.names = {"start", "irq"};
+    ASSERT_TRUE(assemble(basic_program, true, text(), how, purpose::run, p, e, warnings))
+        << e.reason.c_str();
     EXPECT_EQ(0x080d, file.start);
     EXPECT_EQ(listing_from(p.memory, p.loaded, p.names.at("start")),
               listing_from(file.memory, file.loaded, file.start));

@@ -153,8 +153,10 @@ bool assembler::run(std::string_view source) {
         error = read_all ? pass_fault : read_fault;
         return false;
     }
-    for (std::size_t i = 0; i < symbols.size() && why == purpose::run; ++i)
-        if (symbol_keys[i].first == 0 && symbols[i].known)
+    const std::vector<text> &asked = settings.names;
+    for (std::size_t i = 0; i < symbols.size() && why == purpose::run && !asked.empty(); ++i)
+        if (symbol_keys[i].first == 0 && symbols[i].known &&
+            std::find(asked.begin(), asked.end(), symbol_keys[i].second) != asked.end())
             out.names.emplace(text(symbol_keys[i].second),
                               static_cast<std::uint16_t>(symbols[i].value));
     return true;

@@ -44,6 +44,9 @@ struct source_settings {
     bool ascii = false; // 64tass's -a: its "none" and "screen" tables take ASCII text
     // Names defined before the source, as the assemblers' -D gives them.
     std::vector<std::pair<text, std::int64_t>> defines;
+    // The global names whose addresses a run keeps (where --entry or
+    // --until gives one).
+    std::vector<text> names;
 };
 
 // --define's NAME=VALUE: a name that is no local one, and a value of

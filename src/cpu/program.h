@@ -26,5 +26,5 @@ struct program {
     std::vector<instruction> instructions; // for the trace; a run's holds its first alone
     std::vector<std::uint8_t> memory;      // 64 KiB, 0 wherever the code puts nothing
     std::vector<std::uint8_t> loaded;      // 0 or 1 for each address: the bytes the code puts there
-    std::map<text, std::uint16_t, std::less<>> names; // for a run: the global names and labels
+    std::map<text, std::uint16_t, std::less<>> names; // for a run: the global names asked for
 };
