@@ -184,6 +184,61 @@ TEST(Sources, RepeatAsTheLoopsSay) {
     });
 }
 
+// A loop's body of one piece of data, valued in each pass after the first
+// without being read again, where loops nest, where it holds no values or
+// other bytes, and where the piece is a macro's call.
+TEST(Sources, RepeatOnePieceAsTheLoopsSay) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n!for i, 0, 2 { !for j, 0, 3 { !byte i * 4 + j } }\n"
+               "!for i, 0, 2 { !hex 0102 }\n!for i, 1, 3 { !8 7 }\n"
+               "!macro put .v {\n nop\n !byte .v\n}\n!for i, 0, 2 { +put i }\n"
+               "!macro five {\n nop\n !byte 5\n}\n!for i, 0, 2 { +five }\n"
+               "!for i, 0, 2 {\n !byte i\n !byte 9\n}\n"          },
+        {tass, "* = $1000\n.for i = 0, i < 3, i += 1\n.for j = 0, j < 4, j += 1\n .byte i * 4 + j\n"
+               ".next\n.next\n .rept 3\n .word $1234\n .endrept\n"},
+    });
+}
+
+// What busgraf makes of a source: its bytes, or its fault.
+std::string made_of(const std::string &source) {
+    program p;
+    code_error e;
+    if (!assemble(source, true, text(), purpose::run, p, e))
+        return "instruction " + std::to_string(e.instruction) + ", line " + std::to_string(e.line) +
+               ": " + e.typed.c_str() + ": " + e.reason.c_str();
+    std::string bytes;
+    for (std::size_t a = 0; a < 0x10000; ++a)
+        if (p.loaded[a])
+            bytes += std::to_string(a) + ":" + std::to_string(p.memory[a]) + " ";
+    return bytes;
+}
+
+// A loop's body of one piece of data is read once and valued in each pass
+// after; the same body with a blank line after it is read in each pass.
+// Both make the same bytes, or the same fault.
+TEST(Sources, ValueABodyOfOnePieceAsItsReadingWould) {
+    const char *const sources[] = {
+        "* = $1000\n!for i, 0, 255 {\n !byte 128 + 127 * sin(float(i) / 128 * 3.14159265)\n@}\n",
+        "* = $1000\n!for i, 0, 3 {\n !for j, 0, 3 {\n  !be16 i * $100 + j, -j\n@ }\n}\n",
+        "* = $1000\n!do {\n !byte 7, 8\n@} while * & 63\n nop\n",
+        "* = $1000\n!for i, 0, 7 {\n !byte 252 + i\n@}\n",
+        "* = $fff0\n!for i, 0, 9 {\n !word i\n@}\n",
+        "* = $1000\n.for i = 0, i < 64, i += 1\n .char 64 - i * 2\n@.next\n",
+        "* = $1000\n.for i = 0, i < 8, i += 1\n .char 124 + i\n@.next\n",
+        "* = $1000\n.rept 5\n .byte 1, 2, 3\n@.endrept\n",
+        "* = $1000\n!for i, 0, 2 {\nx !byte i\n@}\n",
+        "* = $1000\n!for i, 0, 2 {\n.x !byte i\n@}\n",
+        "* = $1000\n!for i, 0, 2 {\n !text \"ab\", i\n@}\n",
+        "* = $1000\n!for i, 0, 2 {\n- !byte i\n@}\n jmp -\n",
+    };
+    for (const std::string with_mark : sources) {
+        std::string one_piece = with_mark, two_pieces = with_mark;
+        one_piece.erase(one_piece.find('@'), 1);
+        two_pieces.replace(two_pieces.find('@'), 1, "\n");
+        EXPECT_EQ(made_of(one_piece), made_of(two_pieces)) << one_piece;
+    }
+}
+
 TEST(Sources, CallMacrosAsTheAssemblersDo) {
     reads_as_its_assembler({
         {acme, "* = $1000\n!macro wait .n {\n ldx #.n\n.l dex\n bne .l\n}\n+wait 5\n+wait 7\n"

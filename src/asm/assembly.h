@@ -287,8 +287,29 @@ class assembler {
     std::vector<proc_block> procs;
     void leave_out_unused_procs();
     void count_names(std::size_t from, std::size_t to, std::vector<int> &counts, int by) const;
+    // A loop's body as its passes are read. Where it is one piece of data
+    // whose values the names set for good alone give (the loops'
+    // variables), and which the first pass made bytes, each pass after it
+    // values the expressions the first pass read, not reading the piece
+    // again: what the piece makes is what its reading would make.
+    struct loop_body {
+        const piece *first_piece = nullptr; // the piece, where the body is one
+        bool tried = false;                 // a pass has been read
+        bool read_once = false;             // the pass read the piece as a data list
+        bool known = false;                 // the passes after value the values below
+        statement first;                    // the piece's statement, before it became bytes
+        int width = 1;
+        bool big_endian = false, signed_only = false;
+        std::vector<expression> values; // as read, their names not yet numbers
+        term_pool terms;                // theirs
+    };
+    loop_body *recording = nullptr; // the body whose first pass is being read
+    loop_body *capturing = nullptr; // the body whose piece is being read
     bool read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
-                        const statement &at);
+                        const statement &at, loop_body &body);
+    void capture(loop_body &body, const statement &s) const;
+    void capture(const expression &e);
+    bool repeat_body(const loop_body &body);
     bool read_logical(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file,
                       std::string_view address, const statement &at);
     bool read_acme_do(const std::vector<piece> &ps, std::size_t i, std::size_t end, std::size_t to,

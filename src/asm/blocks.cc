@@ -431,9 +431,10 @@ bool assembler::read_acme_for(const std::vector<piece> &ps, std::size_t i, std::
         !known_here(at, items.back(), last))
         return false;
     const std::int64_t step = first <= last ? 1 : -1;
+    loop_body body;
     for (std::int64_t n = first;; n += step) {
         set_name(items[0], scope, n);
-        if (!read_loop_pass(ps, i + 1, end, file, at))
+        if (!read_loop_pass(ps, i + 1, end, file, at, body))
             return false;
         if (n == last)
             return true;
@@ -443,13 +444,14 @@ bool assembler::read_acme_for(const std::vector<piece> &ps, std::size_t i, std::
 // !while COND { }.
 bool assembler::read_acme_while(const std::vector<piece> &ps, std::size_t i, std::size_t end,
                                 int file, const statement &at, std::string_view condition) {
+    loop_body body;
     for (;;) {
         std::int64_t holds = 0;
         if (!known_here(at, condition, holds))
             return false;
         if (holds == 0)
             return true;
-        if (!read_loop_pass(ps, i + 1, end, file, at))
+        if (!read_loop_pass(ps, i + 1, end, file, at, body))
             return false;
     }
 }
@@ -512,12 +514,13 @@ bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::s
         go_on = !c.given || ((n != 0) != c.until);
         return true;
     };
+    loop_body body;
     for (bool go_on = true;;) {
         if (!holds(before, go_on))
             return false;
         if (!go_on)
             return true;
-        if (!read_loop_pass(ps, i + 1, end, file, at) || !holds(after, go_on))
+        if (!read_loop_pass(ps, i + 1, end, file, at, body) || !holds(after, go_on))
             return false;
         if (!go_on)
             return true;
@@ -526,14 +529,61 @@ bool assembler::read_acme_do(const std::vector<piece> &ps, std::size_t i, std::s
 
 // One pass of a loop's body, with local and anonymous labels of its own.
 bool assembler::read_loop_pass(const std::vector<piece> &ps, std::size_t from, std::size_t to,
-                               int file, const statement &at) {
+                               int file, const statement &at, loop_body &body) {
     if (++loop_passes > most_repeats)
         return fail(at, "the loops make more than 1000000 passes");
     const int outer = scope;
     scope = ++scope_count;
+    if (body.known && repeat_body(body)) {
+        scope = outer;
+        return true;
+    }
+    loop_body *const outer_recording = recording;
+    const bool records = !body.tried && to == from + 1;
+    body.tried = true;
+    if (records) {
+        body.first_piece = &ps[from];
+        recording = &body;
+    }
     const bool read = read_pieces(ps, from, to, file);
+    recording = outer_recording;
+    // A list is bytes only where each of its values is made of numbers and
+    // names set for good: each pass after values them alike.
+    if (records)
+        body.known = read && body.read_once && body.first.kind == statement_kind::bytes &&
+                     body.first.symbol < 0 && body.first.anonymous < 0;
     scope = outer;
     return read;
+}
+
+// A pass of a body of data that the first pass made bytes: its values as
+// its names now stand, put as the piece's reading would put them. False,
+// with nothing changed, where a value does not fit, or the pass would make
+// one statement too many: the reading of the piece tells why.
+bool assembler::repeat_body(const loop_body &body) {
+    statement s = body.first; // no instruction read since, nor a call begun
+    s.scope = scope;
+    if (statements.size() >= most_statements)
+        return false;
+    names values(*this, s);
+    const auto [low, high] = range_of(body.width, body.signed_only);
+    const std::size_t first_byte = bytes_known.size();
+    for (const expression &e : body.values) {
+        ::value v{false, 0};
+        text reason;
+        if (!value_of(e, body.terms, values, stack, v, reason) || !v.known || v.number < low ||
+            v.number > high) {
+            bytes_known.resize(first_byte);
+            return false;
+        }
+        put_value(bytes_known, v.number, body.width, body.big_endian);
+    }
+    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
+    b.first = static_cast<std::uint32_t>(first_byte);
+    b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
+    if (!adds_to_last(s))
+        statements.push_back(s);
+    return true;
 }
 
 // The pieces of a scope: its local labels its own; named, its labels also
@@ -620,10 +670,11 @@ bool assembler::read_tass_loop(const std::vector<piece> &ps, std::size_t i, std:
             return fail(at, text(w[0]) + " takes COUNT[, NAME]");
         if (!known_here(at, items[0], count))
             return false;
+        loop_body body;
         for (std::int64_t n = 0; n < count; ++n) {
             if (items.size() == 2)
                 set_name(items[1], scope, n);
-            if (!read_loop_pass(ps, i + 1, end, file, at))
+            if (!read_loop_pass(ps, i + 1, end, file, at, body))
                 return false;
         }
         return true;
@@ -653,6 +704,7 @@ bool assembler::read_tass_for(const std::vector<piece> &ps, std::size_t i, std::
                         : '=';
     if (step_equals == std::string_view::npos || step.substr(0, step_equals - (op != '=')) != name)
         return fail(at, ".for's step is NAME += V, NAME -= V or NAME = V");
+    loop_body body;
     for (;;) {
         set_name(name, scope, n);
         std::int64_t holds = 0, by = 0;
@@ -660,7 +712,7 @@ bool assembler::read_tass_for(const std::vector<piece> &ps, std::size_t i, std::
             return false;
         if (holds == 0)
             return true;
-        if (!read_loop_pass(ps, i + 1, end, file, at) ||
+        if (!read_loop_pass(ps, i + 1, end, file, at, body) ||
             !known_here(at, step.substr(step_equals + 1), by))
             return false;
         n = op == '+' ? n + by : op == '-' ? n - by : by;

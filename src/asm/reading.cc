@@ -126,8 +126,15 @@ bool assembler::read_one(const piece &pc, std::string_view t, int file) {
     statement s;
     s.file = file;
     std::string_view include;
-    if (!read_piece(pc, t, statements.size(), s, include))
+    loop_body *const body =
+        recording != nullptr && recording->first_piece == &pc ? recording : nullptr;
+    capturing = body;
+    const bool read = read_piece(pc, t, statements.size(), s, include);
+    capturing = nullptr;
+    if (!read)
         return false;
+    if (body != nullptr)
+        capture(*body, s);
     if (statements.size() >= most_statements)
         return fail(s, "the source makes more than 1000000 statements");
     instruction_count += s.kind == statement_kind::instruction;
@@ -135,10 +142,34 @@ bool assembler::read_one(const piece &pc, std::string_view t, int file) {
         const anonymous_label &l = anonymous_labels.back();
         (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
     }
-    if (as_bytes(s) && adds_to_last(s))
+    const bool bytes = as_bytes(s);
+    if (body != nullptr)
+        body->first = s;
+    if (bytes && adds_to_last(s))
         return true;
     statements.push_back(s);
     return s.kind != statement_kind::include || read_include(s, include);
+}
+
+// The statement of a loop's body, read as a piece, before it becomes bytes.
+void assembler::capture(loop_body &body, const statement &s) const {
+    body.read_once = s.kind == statement_kind::data;
+    if (!body.read_once)
+        return;
+    const data_statement &ds = of(data, s);
+    body.width = ds.width;
+    body.big_endian = ds.shape == variant::big_endian;
+    body.signed_only = ds.shape == variant::signed_bytes;
+}
+
+// A value of a loop's body, read as a piece, as it is read: its names not
+// yet numbers.
+void assembler::capture(const expression &e) {
+    loop_body &body = *capturing;
+    expression kept = e;
+    kept.first = static_cast<std::uint32_t>(body.terms.size());
+    body.terms.insert(body.terms.end(), terms.begin() + e.first, terms.begin() + e.first + e.count);
+    body.values.push_back(kept);
 }
 
 // The file an include names, read in its place: found from the including
@@ -192,6 +223,8 @@ bool assembler::read_value(std::string_view source, const statement &s, expressi
     text reason;
     if (!read_expression(source, terms, e, reason, names))
         return fail(s, reason);
+    if (capturing != nullptr)
+        capture(e);
     fold_fixed(s, e);
     return true;
 }
