@@ -21,21 +21,7 @@ enum class op_kind {
     jam,       // stops the CPU
 };
 
-enum class address_mode : unsigned char {
-    imp,
-    acc,
-    imm,
-    zp,
-    zpx,
-    zpy,
-    abs,
-    abx,
-    aby,
-    izx,
-    izy,
-    ind,
-    rel
-};
+enum class address_mode { imp, acc, imm, zp, zpx, zpy, abs, abx, aby, izx, izy, ind, rel };
 
 // The mnemonics, the documented ones first, then the undocumented ones under
 // the names of the usual references, then the two interrupt entries, which
