@@ -396,6 +396,9 @@ shows "   0      1     2       2     0  c002  nop          00 00 00 ff 24  RR" \
 shows "   0      1     2       2     0  c001  nop          00 00 00 ff 24  RR" \
     --run --entry there --code '.byte 2; there nop'
 shows "stopped: reached \$c003" --run --entry .there --until back --code '.byte 2; there nop; nop; back nop'
+# ACME's !fill without a value puts zeros (a brk runs); !skip leaves a gap.
+shows "stopped: the code ended at \$0000" --run --code 'jmp x; x !fill 1'
+shows "stopped: the code ended at \$c003" --run --code 'jmp x; x !skip 1'
 shows "   0      1     6       6     0  c000  sta (\$fe),y  00 00 00 ff 24  RRRRRW" \
     --run --steps 1 --code 'sta ($fe),y'
 shows "   0      7     8       2     0  c005  nop          ea 00 00 ff a4  RR" \
