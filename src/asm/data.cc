@@ -342,8 +342,8 @@ bool assembler::as_bytes(statement &s) {
     if (s.kind != statement_kind::data)
         return false;
     const data_statement &ds = of(data, s);
-    if (ds.shape != variant::none && ds.shape != variant::big_endian &&
-        ds.shape != variant::signed_bytes)
+    if (ds.count == 0 || (ds.shape != variant::none && ds.shape != variant::big_endian &&
+                          ds.shape != variant::signed_bytes))
         return false;
     const auto [low, high] = range_of(ds.width, ds.shape == variant::signed_bytes);
     for (std::size_t i = 0; i < ds.count; ++i) {
@@ -373,8 +373,8 @@ bool assembler::as_bytes(statement &s) {
 // alone), go on the bytes of that statement: where it stands and what it
 // shows are the same, and it has not been stepped over yet.
 bool assembler::adds_to_last(const statement &s) {
-    if (s.kind != statement_kind::bytes || statements.empty() || s.labelled || s.anonymous >= 0 ||
-        s.symbol >= 0 || stepped == statements.size())
+    if (s.kind != statement_kind::bytes || statements.empty() || s.symbol >= 0 ||
+        s.anonymous >= 0 || stepped == statements.size())
         return false;
     const statement &last = statements.back();
     if (last.kind != statement_kind::bytes || last.source.data() != s.source.data() ||

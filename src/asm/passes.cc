@@ -310,8 +310,8 @@ bool assembler::emit_statement(const statement &s) {
     case statement_kind::data:
         return emit_data(s);
     case statement_kind::bytes:
-        return put_all(s.address, &bytes_known[of(byte_lists, s).first], of(byte_lists, s).count,
-                       s);
+        return put_all(s.address, bytes_known.data() + of(byte_lists, s).first,
+                       of(byte_lists, s).count, s);
     case statement_kind::skip:
         return emit_skip(s);
     case statement_kind::fill:
