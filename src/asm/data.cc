@@ -134,7 +134,7 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
 // !hex: pairs of hex digits, blanks between them or not.
 bool assembler::read_hex(std::string_view list, statement &s) {
     bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
-    b.first = static_cast<std::uint32_t>(bytes_known.size());
+    b.first = bytes_known.size();
     auto digit = [](char c) {
         const char d = lower_case(c);
         return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
@@ -363,7 +363,7 @@ bool assembler::as_bytes(statement &s) {
     data_items.resize(first_item);
     terms.resize(first_term);
     bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
-    b.first = static_cast<std::uint32_t>(first_byte);
+    b.first = first_byte;
     b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
     return true;
 }
@@ -371,7 +371,8 @@ bool assembler::as_bytes(statement &s) {
 // Bytes from the same piece as the statement before, with no label and no
 // instruction between them (the passes of a loop whose body is the piece
 // alone), go on the bytes of that statement: where it stands and what it
-// shows are the same, and it has not been stepped over yet.
+// shows are the same, and it has not been stepped over yet. Past as many
+// bytes as memory holds, the next piece's go on a statement of their own.
 bool assembler::adds_to_last(const statement &s) {
     if (s.kind != statement_kind::bytes || statements.empty() || s.symbol >= 0 ||
         s.anonymous >= 0 || stepped == statements.size())
@@ -382,7 +383,7 @@ bool assembler::adds_to_last(const statement &s) {
         return false;
     bytes_statement &to = byte_lists[last.detail];
     const bytes_statement &from = of(byte_lists, s);
-    if (to.first + to.count != from.first)
+    if (to.first + to.count != from.first || to.count > 65536)
         return false;
     to.count += from.count;
     byte_lists.pop_back();

@@ -130,7 +130,8 @@ struct data_statement {
 // !hex's bytes, and a list of values that the reading knows as bytes: its
 // bytes in the list of every such byte.
 struct bytes_statement {
-    std::uint32_t first = 0, count = 0;
+    std::size_t first = 0;
+    std::uint32_t count = 0; // at most 65536, with those of one more piece
 };
 
 // .binary "F"[, SKIP[, LENGTH]], !binary "F"[, LENGTH[, SKIP]]: the file's
