@@ -11,18 +11,11 @@ namespace {
 using assembly::statement_kind;
 using assembly::variant;
 
+// clang-format off
 const directive directives[] = {
-    {{".byte", "!byte", "!by", ".by", "!8", "!08"},
-     statement_kind::data,
-     1,                                                                                      variant::none,
-     encoding::raw,
-     false                                                                                                                                  },
+    {{".byte", "!byte", "!by", ".by", "!8", "!08"},      statement_kind::data,            1, variant::none,         encoding::raw,     false},
     {{".char"},                                          statement_kind::data,            1, variant::signed_bytes, encoding::raw,     false},
-    {{".word", "!word", "!wo", "!16", "!le16", ".addr"},
-     statement_kind::data,
-     2,                                                                                      variant::none,
-     encoding::raw,
-     false                                                                                                                                  },
+    {{".word", "!word", "!wo", "!16", "!le16", ".addr"}, statement_kind::data,            2, variant::none,         encoding::raw,     false},
     {{"!be16"},                                          statement_kind::data,            2, variant::big_endian,   encoding::raw,     false},
     {{".long", "!24", "!le24"},                          statement_kind::data,            3, variant::none,         encoding::raw,     false},
     {{"!be24"},                                          statement_kind::data,            3, variant::big_endian,   encoding::raw,     false},
@@ -32,7 +25,7 @@ const directive directives[] = {
     {{".null"},                                          statement_kind::data,            1, variant::null_end,     encoding::raw,     false},
     {{".shift"},                                         statement_kind::data,            1, variant::shift_last,   encoding::raw,     false},
     {{".ptext"},                                         statement_kind::data,            1, variant::length_first, encoding::raw,     false},
-    {{"!text", "!tx"},                                   statement_kind::data,            1, variant::none,         encoding::raw,     true },
+    {{"!text", "!tx"},                                   statement_kind::data,            1, variant::none,         encoding::raw,     true},
     {{"!raw"},                                           statement_kind::data,            1, variant::none,         encoding::raw,     false},
     {{"!pet"},                                           statement_kind::data,            1, variant::none,         encoding::petscii, false},
     {{"!scr"},                                           statement_kind::data,            1, variant::none,         encoding::screen,  false},
@@ -46,28 +39,17 @@ const directive directives[] = {
     {{".binary", ".incbin"},                             statement_kind::binary,          1, variant::none,         encoding::raw,     false},
     {{"!binary", "!bin"},                                statement_kind::binary,          1, variant::acme_order,   encoding::raw,     false},
     {{".org"},                                           statement_kind::origin,          1, variant::none,         encoding::raw,     false},
-    {{"!source", "!src", ".include"},
-     statement_kind::include,
-     1,                                                                                      variant::none,
-     encoding::raw,
-     false                                                                                                                                  },
-    {{"!error", "!serious", ".error", ".fatal"},
-     statement_kind::error_message,
-     1,                                                                                      variant::none,
-     encoding::raw,
-     false                                                                                                                                  },
+    {{"!source", "!src", ".include"},                    statement_kind::include,         1, variant::none,         encoding::raw,     false},
+    {{"!error", "!serious", ".error", ".fatal"},         statement_kind::error_message,   1, variant::none,         encoding::raw,     false},
     {{".cerror"},                                        statement_kind::error_message,   1, variant::conditional,  encoding::raw,     false},
-    {{"!warn", ".warn", ".warning"},
-     statement_kind::warning_message,
-     1,                                                                                      variant::none,
-     encoding::raw,
-     false                                                                                                                                  },
+    {{"!warn", ".warn", ".warning"},                     statement_kind::warning_message, 1, variant::none,         encoding::raw,     false},
     {{".cwarn"},                                         statement_kind::warning_message, 1, variant::conditional,  encoding::raw,     false},
     {{".enc", ".encode"},                                statement_kind::tass_encoding,   1, variant::none,         encoding::raw,     false},
     {{"!convtab", "!ct"},                                statement_kind::acme_encoding,   1, variant::none,         encoding::raw,     false},
     {{"!zone", "!zn"},                                   statement_kind::zone,            1, variant::none,         encoding::raw,     false},
     {{"!to", "!sl", "!cpu", ".cpu"},                     statement_kind::none,            1, variant::none,         encoding::raw,     false},
 };
+// clang-format on
 
 // The names after "." in 64tass's, ca65's and KickAssembler's manuals, in
 // the order of strcmp.
