@@ -578,9 +578,7 @@ bool assembler::repeat_body(const loop_body &body) {
         }
         put_value(bytes_known, v.number, body.width, body.big_endian);
     }
-    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
-    b.first = first_byte;
-    b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
+    make_bytes(s, first_byte);
     if (!adds_to_last(s))
         statements.push_back(s);
     return true;

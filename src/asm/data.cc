@@ -133,8 +133,7 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
 
 // !hex: pairs of hex digits, blanks between them or not.
 bool assembler::read_hex(std::string_view list, statement &s) {
-    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
-    b.first = bytes_known.size();
+    const std::size_t first_byte = bytes_known.size();
     auto digit = [](char c) {
         const char d = lower_case(c);
         return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
@@ -146,8 +145,8 @@ bool assembler::read_hex(std::string_view list, statement &s) {
         if (high < 0 || low < 0)
             return fail(s, "!hex takes pairs of hex digits");
         bytes_known.push_back(static_cast<std::uint8_t>(high * 16 + low));
-        ++b.count;
     }
+    make_bytes(s, first_byte);
     return true;
 }
 
@@ -330,6 +329,13 @@ bool assembler::emit_data(const statement &s) {
     return put_all(s.address, bytes.data(), bytes.size(), s);
 }
 
+// The statement a bytes statement, of the bytes known from first_byte on.
+void assembler::make_bytes(statement &s, std::size_t first_byte) {
+    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
+    b.first = first_byte;
+    b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
+}
+
 void put_value(std::vector<std::uint8_t> &bytes, std::int64_t v, int width, bool big_endian) {
     for (int b = 0; b < width; ++b)
         bytes.push_back(static_cast<std::uint8_t>(v >> 8 * (big_endian ? width - 1 - b : b)));
@@ -362,9 +368,7 @@ bool assembler::as_bytes(statement &s) {
     data.pop_back();
     data_items.resize(first_item);
     terms.resize(first_term);
-    bytes_statement &b = add(byte_lists, s, statement_kind::bytes);
-    b.first = first_byte;
-    b.count = static_cast<std::uint32_t>(bytes_known.size() - first_byte);
+    make_bytes(s, first_byte);
     return true;
 }
 
