@@ -266,7 +266,7 @@ class assembler {
                          const block_piece &b, std::size_t &next);
     bool read_acme_if(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
                       const statement &at, const std::vector<std::string_view> &w,
-                      std::size_t else_from, std::size_t else_to);
+                      std::string_view rest, std::size_t else_from, std::size_t else_to);
     bool read_acme_for(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
                        const statement &at, std::string_view list);
     bool read_acme_while(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,

@@ -375,7 +375,7 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
     if (same_word(head, "!if") || same_word(head, "!ifdef") || same_word(head, "!ifndef")) {
         if (else_to != 0)
             next = else_to + 1;
-        return read_acme_if(ps, i, end, file, at, w, else_from, else_to);
+        return read_acme_if(ps, i, end, file, at, w, rest, else_from, else_to);
     }
     const char *const lone_else = "else follows only !if, !ifdef and !ifndef";
     if (else_to != 0)
@@ -401,14 +401,15 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
 }
 
 // !if COND { } [else { }], !ifdef NAME, !ifndef NAME: w the words of its
-// head, else_from..else_to the else block's pieces (none: else_to 0).
+// head, rest those after the directive joined, else_from..else_to the else
+// block's pieces (none: else_to 0).
 bool assembler::read_acme_if(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
                              const statement &at, const std::vector<std::string_view> &w,
-                             std::size_t else_from, std::size_t else_to) {
+                             std::string_view rest, std::size_t else_from, std::size_t else_to) {
     const std::string_view head = w[0];
     const bool is_if = same_word(head, "!if");
     std::int64_t holds = 0;
-    if (is_if && !known_here(at, w.size() > 1 ? joined(w, 1, w.size()) : "", holds))
+    if (is_if && !known_here(at, rest, holds))
         return false;
     if (!is_if && (w.size() != 2 || !is_name(w[1])))
         return fail(at, text(head) + " takes a name");
