@@ -158,7 +158,7 @@ class assembler {
     // The bytes of every bytes_statement, one after the other.
     std::vector<std::uint8_t> bytes_known;
     void make_bytes(statement &s, std::size_t first_byte);
-    bool as_bytes(statement &s);
+    void as_bytes(statement &s);
     bool adds_to_last(const statement &s);
     // The items of every data list, one list after the other.
     std::vector<data_item> data_items;

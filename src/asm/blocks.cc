@@ -562,10 +562,10 @@ bool assembler::read_loop_pass(const std::vector<piece> &ps, std::size_t from, s
 // with nothing changed, where a value does not fit, or the pass would make
 // one statement too many: the reading of the piece tells why.
 bool assembler::repeat_body(const loop_body &body) {
-    statement s = body.first; // no instruction read since, nor a call begun
-    s.scope = scope;
     if (statements.size() >= most_statements)
         return false;
+    statement s = body.first; // no instruction read since, nor a call begun
+    s.scope = scope;
     names values(*this, s);
     const auto [low, high] = range_of(body.width, body.signed_only);
     const std::size_t first_byte = bytes_known.size();

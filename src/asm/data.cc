@@ -343,21 +343,22 @@ void put_value(std::vector<std::uint8_t> &bytes, std::int64_t v, int width, bool
 
 // A list of values that the reading knows, each of which fits its width, is
 // its bytes from here on (a table that a loop makes, above all): a byte to
-// keep for each, not an item and its terms. False where it is not.
-bool assembler::as_bytes(statement &s) {
+// keep for each, not an item and its terms.
+void assembler::as_bytes(statement &s) {
     if (s.kind != statement_kind::data)
-        return false;
+        return;
     const data_statement &ds = of(data, s);
     if (ds.count == 0 || (ds.shape != variant::none && ds.shape != variant::big_endian &&
                           ds.shape != variant::signed_bytes))
-        return false;
+        return;
     const auto [low, high] = range_of(ds.width, ds.shape == variant::signed_bytes);
     for (std::size_t i = 0; i < ds.count; ++i) {
         const data_item &item = item_of(ds, i);
+        if (item.is_string || item.is_format || item.value.count != 1)
+            return;
         const term &t = terms[item.value.first];
-        if (item.is_string || item.is_format || item.value.count != 1 ||
-            t.kind != term_kind::number || t.value < low || t.value > high)
-            return false;
+        if (t.kind != term_kind::number || t.value < low || t.value > high)
+            return;
     }
     const std::size_t first_item = ds.first, first_term = item_of(ds, 0).value.first;
     const std::size_t first_byte = bytes_known.size();
@@ -369,7 +370,6 @@ bool assembler::as_bytes(statement &s) {
     data_items.resize(first_item);
     terms.resize(first_term);
     make_bytes(s, first_byte);
-    return true;
 }
 
 // Bytes from the same piece as the statement before, with no label and no

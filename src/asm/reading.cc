@@ -142,10 +142,10 @@ bool assembler::read_one(const piece &pc, std::string_view t, int file) {
         const anonymous_label &l = anonymous_labels.back();
         (l.sign == '-' ? long_minus : long_plus) |= l.count > 1;
     }
-    const bool bytes = as_bytes(s);
+    as_bytes(s);
     if (body != nullptr)
         body->first = s;
-    if (bytes && adds_to_last(s))
+    if (adds_to_last(s))
         return true;
     statements.push_back(s);
     return s.kind != statement_kind::include || read_include(s, include);
