@@ -357,7 +357,9 @@ class assembler {
     // The reading's own pass over the statements read so far, where a
     // condition or a count must be known.
     std::size_t stepped = 0;
-    std::int64_t read_address = 0xc000;
+    // Where code stands before the source gives an origin.
+    static constexpr std::int64_t default_origin = 0xc000;
+    std::int64_t read_address = default_origin;
     // The code's runs elsewhere than it lies, open in this pass: where each
     // lies and runs from; and in the last, their sum, where the bytes lie
     // less where the code runs.

@@ -107,7 +107,7 @@ std::int64_t assembler::size_of(const statement &s) {
 }
 
 bool assembler::size_pass() {
-    std::int64_t address = 0xc000;
+    std::int64_t address = default_origin;
     runs_elsewhere.clear();
     changed = false;
     saw_unknown = false;
