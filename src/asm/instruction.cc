@@ -23,10 +23,6 @@ bool ends_with_index(std::string_view v, char index) {
     return v.size() >= 2 && v[v.size() - 2] == ',' && lower_case(v.back()) == index;
 }
 
-bool is_interrupt(mnemonic_id m) {
-    return m == mnemonic_id::IRQ || m == mnemonic_id::NMI;
-}
-
 // Whether the words from first on stand one blank apart in the text they
 // are cut from, as they do most often.
 bool one_blank_apart(const std::vector<std::string_view> &w, std::size_t first) {
@@ -61,7 +57,7 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
     if (info.kind == op_kind::jam && why == purpose::trace)
         return fail(s, "jam stops the CPU");
     if (why == purpose::run) {
-        if (is_interrupt(m))
+        if (is_interrupt_entry(m))
             return fail(s, "an interrupt is no instruction of a run");
         if (ins.taken || ins.cross)
             return fail(s, "a run decides \"taken\" and \"cross\" itself");
@@ -207,7 +203,7 @@ address_mode assembler::mode_of(const instruction_statement &ins, const ::value 
 
 std::int64_t assembler::size_of_instruction(const statement &s) {
     const instruction_statement &ins = of(instructions, s);
-    if (is_interrupt(ins.mnemonic))
+    if (is_interrupt_entry(ins.mnemonic))
         return 0;
     ::value v{false, 0};
     if (ins.form == operand_form::direct)
@@ -228,7 +224,7 @@ bool assembler::emit_instruction(const statement &s) {
         return fail(s, lacks_mode(info, mode));
     if (ins.cross && !ins.taken && !reads_across_pages(info.kind, mode))
         return fail(s, cross_only);
-    if (!is_interrupt(ins.mnemonic)) {
+    if (!is_interrupt_entry(ins.mnemonic)) {
         std::uint8_t byte = 0;
         encode(ins.mnemonic, mode, byte);
         std::int64_t operand = v.number;

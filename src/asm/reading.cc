@@ -18,7 +18,7 @@ const int deepest_include = 64;
 // name, as the trace's interrupt entries take no operand.
 // Alone in the first column of a file, they are a label too.
 bool names_interrupt(mnemonic_id m, const std::vector<std::string_view> &w, bool first_column) {
-    if (m != mnemonic_id::IRQ && m != mnemonic_id::NMI)
+    if (!is_interrupt_entry(m))
         return false;
     return w.size() == 1 ? first_column : is_mnemonic(w[1]) || is_directive_word(w[1]);
 }

@@ -213,8 +213,12 @@ bool encode(mnemonic_id m, address_mode mode, std::uint8_t &byte) {
     return true;
 }
 
+bool is_interrupt_entry(mnemonic_id m) {
+    return m == mnemonic_id::IRQ || m == mnemonic_id::NMI;
+}
+
 bool has_mode(mnemonic_id m, address_mode mode) {
-    if (m == mnemonic_id::IRQ || m == mnemonic_id::NMI)
+    if (is_interrupt_entry(m))
         return mode == address_mode::imp;
     std::uint8_t unused;
     return encode(m, mode, unused);

@@ -66,6 +66,10 @@ const opcode &opcode_of(std::uint8_t byte);
 // when the mnemonic has no such mode (IRQ and NMI have none at all).
 bool encode(mnemonic_id m, address_mode mode, std::uint8_t &byte);
 
+// Whether the mnemonic is IRQ or NMI: the trace's interrupt entries, which
+// have no opcode.
+bool is_interrupt_entry(mnemonic_id m);
+
 // Whether the mnemonic has the mode; IRQ and NMI have imp.
 bool has_mode(mnemonic_id m, address_mode mode);
 
