@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digit.h"
+
 namespace {
 
 enum class option_kind {
@@ -133,17 +135,6 @@ const char *broken_combination(unsigned given) {
 // The white space that strtol skips in the C locale: space, \t, \n, \v, \f, \r.
 bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The value of a digit in any base up to 16; more than any base for the rest.
-int digit_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 16;
 }
 
 } // namespace

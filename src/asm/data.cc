@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digit.h"
+
 #include "asm/assembly.h"
 
 namespace assembly {
@@ -134,15 +136,11 @@ bool assembler::read_format(std::string_view inside, const statement &s, data_st
 // !hex: pairs of hex digits, blanks between them or not.
 bool assembler::read_hex(std::string_view list, statement &s) {
     const std::size_t first_byte = bytes_known.size();
-    auto digit = [](char c) {
-        const char d = lower_case(c);
-        return d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
-    };
     if (list.empty() || list.size() % 2 != 0)
         return fail(s, "!hex takes pairs of hex digits");
     for (std::size_t i = 0; i < list.size(); i += 2) {
-        const int high = digit(list[i]), low = digit(list[i + 1]);
-        if (high < 0 || low < 0)
+        const int high = digit_value(list[i]), low = digit_value(list[i + 1]);
+        if (high > 15 || low > 15)
             return fail(s, "!hex takes pairs of hex digits");
         bytes_known.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "digit.h"
+
 #include "asm/real.h"
 #include "asm/source.h"
 
@@ -199,9 +201,7 @@ struct reader {
         std::int64_t n = 0;
         std::size_t digits = 0;
         for (; continues_name(peek()); ++at, ++digits) {
-            const char c = peek();
-            const char d = lower_case(c);
-            const int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
+            const int v = digit_value(peek());
             if (v >= base || digits == most_digits)
                 return fail(bad_number);
             n = n > 0xffffffff ? n : n * base + v;

@@ -1,5 +1,7 @@
 #include "asm/prg.h"
 
+#include "digit.h"
+
 #include "asm/source.h"
 
 namespace {
@@ -58,14 +60,6 @@ bool read_prg(std::string_view bytes, prg &p, const char *&reason) {
 
 namespace {
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 std::string_view next_word(std::string_view line, std::size_t &at) {
     while (at < line.size() && is_blank(line[at]))
         ++at;
@@ -99,8 +93,9 @@ std::map<text, std::uint16_t, std::less<>> read_labels(std::string_view file) {
         unsigned value = 0;
         bool hex = true;
         for (char c : address) {
-            hex = hex && is_hex(c);
-            value = value * 16 + (is_hex(c) ? static_cast<unsigned>(hex_value(c)) : 0);
+            const int digit = digit_value(c);
+            hex = hex && digit < 16;
+            value = value * 16 + static_cast<unsigned>(digit < 16 ? digit : 0);
         }
         if (hex)
             labels.emplace(text(name), static_cast<std::uint16_t>(value));
