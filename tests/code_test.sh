@@ -420,6 +420,9 @@ printf '\xff\xff\x01\x02' >"$scratch/long.prg"
 refuses "long.prg: the program runs past \$ffff" --prg "$scratch/long.prg"
 refuses "--prg $scratch/none.prg: No such file or directory" --prg "$scratch/none.prg"
 refuses "--labels $scratch/none.lbl: No such file" --prg "$scratch/c000.prg" --labels "$scratch/none.lbl"
+# A name that the source and the label file both have is the source's.
+printf 'al C:c002 .x\n' >"$scratch/x.lbl"
+shows "stopped: reached \$c001" --run --labels "$scratch/x.lbl" --until x --code 'nop; x: nop; nop; nop'
 
 # The run's errors: of its options, and of a code that only a trace takes.
 while IFS='|' read -r args what; do

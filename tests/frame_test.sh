@@ -181,6 +181,9 @@ shows "total: 5 cycles, 0 lost to the VIC; the next instruction starts in line 0
 refuses "--until nowhere: no address, and no name of the code or its labels" \
     --run --until nowhere --code nop
 
+# Runs worked by hand, each compared with its whole output.
+prints_each "$golden/frame_runs.txt"
+
 # The frame's errors and usage errors.
 while IFS='|' read -r args what; do
     eval "a=($args)"

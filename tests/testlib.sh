@@ -95,3 +95,42 @@ make_deb() {
     fi
     check "the package is named busgraf_<version>_<arch>.deb" test -f "$deb"
 }
+
+# prints_each FILE: each case of FILE, a line "$ busgraf ARGS" and what
+# busgraf ARGS prints after it, every byte, up to the next case, the next
+# comment line ("#") or the file's end: the same output, nothing on stderr
+# and status 0, within 20 seconds.
+prints_each() {
+    local line args='' n=0
+    while :; do
+        IFS= read -r line
+        local more=$?
+        if [[ -n $args ]] && ((more != 0)) || [[ $line == '$ busgraf '* || $line == '#'* ]]; then
+            [[ -n $args ]] && printed_as_said "case $n of $(basename "$1")" "$args"
+            args=''
+        fi
+        ((more == 0)) || break
+        if [[ $line == '$ busgraf '* ]]; then
+            args=${line#'$ busgraf '}
+            n=$((n + 1))
+            : >"$scratch/want"
+        elif [[ -n $args ]]; then
+            printf '%s\n' "$line" >>"$scratch/want"
+        fi
+    done <"$1"
+}
+
+# printed_as_said WHAT ARGS: busgraf ARGS (shell words) prints
+# $scratch/want, says nothing on stderr and exits 0, within 20 seconds.
+printed_as_said() {
+    eval "local a=($2)"
+    # shellcheck disable=SC2154
+    timeout 20 "$bin" "${a[@]}" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    if [[ $status -ne 0 || -s $scratch/err ]] || ! cmp -s "$scratch/want" "$scratch/out"; then
+        fail "$1, busgraf $2 (status $status): $(head -c 200 "$scratch/err")"
+        diff "$scratch/want" "$scratch/out" | head -n 10
+    else
+        pass
+    fi
+}

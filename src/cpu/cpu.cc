@@ -336,14 +336,14 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     std::uint16_t *under;
     frame_vic *vic; // at.line is its line once settled
     // Whether an interrupt may come: the mask lets a latch through, or the
-    // IRQ line is low or was before its last change. Only a write to a
+    // IRQ line is low or changed since the last look. Only a write to a
     // register or a look changes it.
     bool watch;
 
     explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic), watch(watching()) {}
 
     bool watching() const {
-        return (vic->reg[vic_mask] & 0x0f) || vic->irq || vic->irq_before;
+        return (vic->reg[vic_mask] & 0x0f) || vic->irq || vic->irq_changes > 0;
     }
 
     void store(machine &m) {
@@ -396,10 +396,10 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     static constexpr bool interrupts = true;
 
     // Whether the IRQ line may have been low in a cycle of the instruction
-    // just run: it is low, or was before its last change, or a half that
+    // just run: it is low, or changed since the last look, or a half that
     // may set a latch the mask lets through is yet to be made.
     bool irq_maybe() const {
-        return vic->irq || vic->irq_before ||
+        return vic->irq || vic->irq_changes > 0 ||
                ((vic->reg[vic_mask] & 0x0f) && (vic->due < at.cycle || at.cycle > line_cycles));
     }
 
@@ -411,8 +411,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
         run_vic_to(*vic, static_cast<int>(look - (position() - at.cycle)));
         update_raster(cells, *vic);
         const bool low = irq_low_at(*vic, look);
-        if (look >= vic->irq_from)
-            vic->irq_before = vic->irq; // no look goes back before the change again
+        forget_irq_changes_to(*vic, look);
         watch = watching();
         return low;
     }

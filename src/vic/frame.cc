@@ -83,16 +83,17 @@ void run_sprites(frame_vic &v) {
 }
 
 // The IRQ line as the latches and the mask now give it, from the cycle at
-// position p on; changes at the same position are one.
+// position p on.
 void set_irq(frame_vic &v, long long p) {
     const bool low = (v.latches & v.reg[vic_mask] & 0x0f) != 0;
     if (low == v.irq)
         return;
-    if (p != v.irq_from) {
-        v.irq_before = v.irq;
-        v.irq_from = p;
-    }
     v.irq = low;
+    if (v.irq_changes == irq_history) { // the oldest is before every look to come
+        std::memmove(v.irq_changed, v.irq_changed + 1, sizeof v.irq_changed[0] * (irq_history - 1));
+        --v.irq_changes;
+    }
+    v.irq_changed[v.irq_changes++] = p;
 }
 
 // The VIC's half of cycle c of its line.
@@ -204,6 +205,15 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
         finish_line(v);
     run_vic_to(v, cycle - 1);
     return v;
+}
+
+void forget_irq_changes_to(frame_vic &v, long long p) {
+    int kept = 0;
+    while (kept < v.irq_changes && v.irq_changed[kept] <= p)
+        ++kept;
+    std::memmove(v.irq_changed, v.irq_changed + kept,
+                 sizeof v.irq_changed[0] * static_cast<unsigned>(v.irq_changes - kept));
+    v.irq_changes -= kept;
 }
 
 bool badline_condition(const frame_vic &v) {
