@@ -277,7 +277,11 @@ a: nop\nlda #256\na: nop|instruction 2: "lda #256": the value 256 does not fit a
 nop\nlda #$123456789\nlda #256|instruction 2: "lda #$123456789": a bad number
 jmp x\nx nopp|instruction 2: "x nopp": an unknown mnemonic
 .byte 300\na: nop\na: nop|instruction 1: ".byte 300": the value 300 does not fit a byte
+lda #256\na: nop\na: nop\nnopp|instruction 1: "lda #256": the value 256 does not fit a byte
+nop\na: nop\nlda #256\na: nop\nnopp|instruction 3: "lda #256": the value 256 does not fit a byte
 CASES
+refuses 'instruction 1: "adc #$12345": the value 74565 does not fit a byte' \
+    --code $'adc #$12345\r\nA: tya ;A: Stx $DB,y; nopp;'
 refuses 'instruction 1: "bne -": no anonymous label "-" before this' --run --code $'bne -\nnopp'
 
 # ca65's ":" labels, found by ":-" and ":+"; "irq" alone in the first column

@@ -116,10 +116,12 @@ void assembler::forget_reading() {
     decltype(symbol_ids)().swap(symbol_ids);
 }
 
-// Each step stops at the first fault it finds; the fault reported is that
-// of the earliest piece, whichever step finds it: the reading stops at a
-// piece, the passes over the pieces before it may find an earlier fault, and
-// the emitting pass over the pieces before a name defined twice may too.
+// Each step stops at the first fault it finds, and the fault reported is
+// the earliest in the order the source reads, whichever step finds it: the
+// reading stops at a piece, and each fault the passes find leaves out the
+// statements from its own on, so that the passes begin anew over those
+// before it, which may hold an earlier one. The last fault found is the
+// earliest; a value that names what comes after it is not looked at.
 bool assembler::run(std::string_view source) {
     for (const auto &[name, number] : settings.defines)
         set_name(name, 0, number);
@@ -127,32 +129,21 @@ bool assembler::run(std::string_view source) {
     const bool read_all = read_source(source, from_file, 0);
     leave_out_unused_procs();
     forget_reading();
-    const code_error read_fault = error;
-    bool later_fault = !read_all;
-    later_left_out = later_fault;
+    later_left_out = !read_all;
     if (why == purpose::trace)
         out.instructions.reserve(instruction_count);
-    if (!settle_sizes()) {
-        if (later_fault)
-            return false; // earlier than the reading's
-        later_fault = later_left_out = true;
-        statements.resize(current);
+    while (!settle_sizes()) {
+        later_left_out = true;
+        statements.resize(current); // current < statements.size(): fewer each time
         for (symbol &sym : symbols)
-            sym.defined_in = 0; // the passes begin anew
-        if (!settle_sizes())
-            return false;
+            sym.defined_in = 0;
     }
-    const code_error pass_fault = error;
     if (why == purpose::run) {
         out.memory.assign(65536, 0);
         out.loaded.assign(65536, 0);
     }
-    if (!emit())
+    if (!emit() || later_left_out)
         return false;
-    if (later_fault) {
-        error = read_all ? pass_fault : read_fault;
-        return false;
-    }
     const std::vector<text> &asked = settings.names;
     for (std::size_t i = 0; i < symbols.size() && why == purpose::run && !asked.empty(); ++i)
         if (symbol_keys[i].first == 0 && symbols[i].known &&

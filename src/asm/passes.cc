@@ -212,8 +212,10 @@ bool assembler::settle_sizes() {
         // Where the first pass knew every value, a second would find the same.
         settled = (!changed && pass > 1) || (pass == 1 && !saw_unknown && !stepped_any);
     }
-    if (!settled)
-        return fail(statements[first_change], "the sizes do not settle after 16 passes");
+    if (!settled) {
+        current = first_change; // the fault's statement, as where a pass stops
+        return fail(statements[current], "the sizes do not settle after 16 passes");
+    }
     return true;
 }
 
