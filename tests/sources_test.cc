@@ -271,11 +271,12 @@ TEST(Sources, MakeRealValuesWholeAsEachAssemblerDoes) {
         {acme, "* = $1000\n !byte 7/2, 1.5, 2.5, 1.9, -1.5, int(2.7), 3 * 1.5, sin(1)*100\n"
                " !byte cos(0)*10, 10 * 3.14159 / 4, float(7)/2, 0.5 + 0.5, 255.9, -0.5\n"
                "!for i, 0, 15 { !byte 128 + 127 * sin(float(i) / 8 * 3.14159265) }\n"
-               " lda #2.5 * 2\n"                                                         },
+               " lda #2.5 * 2\n !byte 0.29 * 100, 1.15 * 100, 0.57 * 100\n"},
         {tass, "* = $1000\n .byte 7/2, 1.5, 2.5, 1.9, int(2.7), 3 * 1.5, sin(1)*100\n"
                " .byte cos(0)*10, 10*pi/4, 7.0/2, floor(2.7), round(2.5), round(3.5), abs(-3)\n"
                " .byte sqrt(16), ceil(2.1), 255.9\n .char -1.5, round(-2.5), -0.5\n"
-               ".for i = 0, i < 16, i += 1\n .byte 128 + 127 * sin(i * pi / 8)\n .next\n"},
+               ".for i = 0, i < 16, i += 1\n .byte 128 + 127 * sin(i * pi / 8)\n .next\n"
+               " .byte 0.29 * 100, 1.15 * 100, 0.57 * 100\n"               },
     });
 }
 

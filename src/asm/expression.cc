@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -198,6 +199,7 @@ struct reader {
     // Hex and binary numbers have at most most_digits digits; a decimal one
     // any number of them, up to the value $ffffffff.
     bool number(int base, std::size_t most_digits) {
+        const std::size_t start = at;
         std::int64_t n = 0;
         std::size_t digits = 0;
         for (; continues_name(peek()); ++at, ++digits) {
@@ -209,10 +211,15 @@ struct reader {
         if (digits == 0 || (base == 10 && n > 0xffffffff))
             return fail(bad_number);
         if (base == 10 && peek() == '.' && peek(1) >= '0' && peek(1) <= '9') {
-            double x = static_cast<double>(n), unit = 1;
-            for (++at; peek() >= '0' && peek() <= '9'; ++at)
-                x += (peek() - '0') * (unit /= 10);
-            pool.push_back(real_term(x));
+            // The digits, the point and the digits after it, as the C
+            // library's nearest double, which is what the assemblers make of
+            // them (the tool sets no locale: the point is ".").
+            std::size_t end = at + 1;
+            while (end < src.size() && src[end] >= '0' && src[end] <= '9')
+                ++end;
+            const text written(src.substr(start, end - start));
+            at = end;
+            pool.push_back(real_term(std::strtod(written.c_str(), nullptr)));
             return true;
         }
         pool.push_back({term_kind::number, 0, n});
