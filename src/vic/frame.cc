@@ -244,6 +244,8 @@ int vic_write(frame_vic &v, int n, std::uint8_t value) {
         return v.cycles + 1;
     }
     store_register(v, n, value);
+    if (n == vic_raster && !v.compare_moved)
+        return v.cycles + 1; // a compare value that the counter cannot meet in this line
     if (n == vic_latches || n == vic_mask)
         set_irq(v, frame_position(v) + 1); // the IRQ line changes from the next cycle
     // A write the next half has work for brings it due; $d015 the sprites' cycles.
