@@ -88,7 +88,7 @@ std::string_view assembler::joined(const std::vector<std::string_view> &w, std::
     return keep(making);
 }
 
-assembler::symbol_key assembler::key_of(int in_scope, std::string_view name) const {
+symbol_key assembler::key_of(int in_scope, std::string_view name) const {
     if (!own_names.empty()) {
         const std::vector<std::string_view> &own = own_names.back();
         if (std::find(own.begin(), own.end(), name) != own.end())
@@ -99,12 +99,12 @@ assembler::symbol_key assembler::key_of(int in_scope, std::string_view name) con
 
 int assembler::intern(int in_scope, std::string_view name) {
     const symbol_key key = key_of(in_scope, name);
-    const auto [at, added] = symbol_ids.try_emplace(key, static_cast<int>(symbols.size()));
+    const auto [id, added] = symbol_ids.add(key, static_cast<int>(symbols.size()));
     if (added) {
         symbol_keys.push_back(key);
         symbols.emplace_back();
     }
-    return at->second;
+    return id;
 }
 
 // What the reading alone needs, handed back to the heap for the passes and
@@ -113,7 +113,7 @@ int assembler::intern(int in_scope, std::string_view name) {
 void assembler::forget_reading() {
     piece_lists.clear();
     macros.clear();
-    decltype(symbol_ids)().swap(symbol_ids);
+    symbol_ids = symbol_table();
 }
 
 // Each step stops at the first fault it finds, and the fault reported is

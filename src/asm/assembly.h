@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <numeric>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "asm/expression.h"
 #include "asm/source.h"
 #include "asm/statement.h"
+#include "asm/symbol_table.h"
 #include "cpu/program.h"
 
 namespace assembly {
@@ -189,17 +188,7 @@ class assembler {
     std::vector<anonymous_label> anonymous_labels;
     // Every name, local ones with the stretch they belong to, numbered in
     // the order first seen.
-    using symbol_key = std::pair<int, std::string_view>;
-    struct key_hash {
-        std::size_t operator()(const symbol_key &k) const { // FNV-1a: names are short
-            const std::uint64_t start = 14695981039346656037u ^ static_cast<std::uint64_t>(k.first);
-            return static_cast<std::size_t>(std::accumulate(
-                k.second.begin(), k.second.end(), start, [](std::uint64_t h, char c) {
-                    return (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-                }));
-        }
-    };
-    std::unordered_map<symbol_key, int, key_hash> symbol_ids;
+    symbol_table symbol_ids;
     std::vector<symbol_key> symbol_keys;
     std::vector<symbol> symbols;
     symbol_key key_of(int in_scope, std::string_view name) const;

@@ -228,9 +228,8 @@ bool assembler::known_here(const statement &at, std::string_view source, std::in
 
 bool assembler::defined_here(std::string_view name) {
     step_reading();
-    const auto found = symbol_ids.find(key_of(scope, name));
-    return found != symbol_ids.end() &&
-           symbols[static_cast<std::size_t>(found->second)].defined_in == 0;
+    const int found = symbol_ids.find(key_of(scope, name));
+    return found >= 0 && symbols[static_cast<std::size_t>(found)].defined_in == 0;
 }
 
 // A name of its own for what follows: a loop's variable, a parameter, a
@@ -238,7 +237,7 @@ bool assembler::defined_here(std::string_view name) {
 int assembler::rebind(int in_scope, std::string_view name) {
     const symbol_key key = key_of(in_scope, name);
     const int id = static_cast<int>(symbols.size());
-    symbol_ids[key] = id;
+    symbol_ids.set(key, id);
     symbol_keys.push_back(key);
     symbols.emplace_back();
     return id;
@@ -260,10 +259,9 @@ void assembler::set_name(const statement &at, std::string_view name, int in_scop
 // --define): it needs no statement, as no pass changes it. Set before for
 // good, it is set anew in its place, as what was read knows its number.
 void assembler::set_name(std::string_view name, int in_scope, std::int64_t n) {
-    const auto found = symbol_ids.find(key_of(in_scope, name));
-    const bool again =
-        found != symbol_ids.end() && symbols[static_cast<std::size_t>(found->second)].fixed;
-    symbol &sym = symbols[static_cast<std::size_t>(again ? found->second : rebind(in_scope, name))];
+    const int found = symbol_ids.find(key_of(in_scope, name));
+    const bool again = found >= 0 && symbols[static_cast<std::size_t>(found)].fixed;
+    symbol &sym = symbols[static_cast<std::size_t>(again ? found : rebind(in_scope, name))];
     sym.value = n;
     sym.known = true;
     sym.fixed = true;
@@ -607,13 +605,13 @@ bool assembler::read_scope(const std::vector<piece> &ps, std::size_t from, std::
                 making = name;
                 making += '.';
                 making += symbol_keys[id].second;
-                const auto [at, added] =
-                    symbol_ids.try_emplace({0, keep(making)}, static_cast<int>(id));
+                const symbol_key label{0, keep(making)};
+                const auto [before, added] = symbol_ids.add(label, static_cast<int>(id));
                 if (!added) { // named before the block: those names are the label
                     for (term &t : terms)
-                        if (t.kind == term_kind::name && t.value == at->second)
+                        if (t.kind == term_kind::name && t.value == before)
                             t.value = static_cast<std::int64_t>(id);
-                    at->second = static_cast<int>(id);
+                    symbol_ids.set(label, static_cast<int>(id));
                 }
             }
     }
@@ -820,14 +818,13 @@ bool assembler::call_acme_macro(const statement &at, const macro &m,
         const std::string_view p = m.parameters[k];
         const bool reference = p[0] == '~';
         const symbol_key key = key_of(scope, reference ? p.substr(1) : p);
-        const auto found = symbol_ids.find(key);
-        kept.push_back({key, found == symbol_ids.end() ? -1 : found->second});
+        kept.push_back({key, symbol_ids.find(key)});
         if (reference) {
             if (!values[k].empty() && values[k][0] == '~')
                 values[k].remove_prefix(1);
             read = is_name(values[k]) || fail(at, "a \"~\" parameter takes a name");
             if (read)
-                symbol_ids[key] = intern(outer, values[k]);
+                symbol_ids.set(key, intern(outer, values[k]));
             continue;
         }
         statement caller = at;
@@ -840,10 +837,7 @@ bool assembler::call_acme_macro(const statement &at, const macro &m,
     call = ++call_count;
     read = read && read_pieces(*m.pieces, m.from, m.to, m.file);
     for (auto k = kept.rbegin(); k != kept.rend(); ++k)
-        if (k->second < 0)
-            symbol_ids.erase(k->first);
-        else
-            symbol_ids[k->first] = k->second;
+        symbol_ids.set(k->first, k->second); // -1: the name had none
     return read;
 }
 

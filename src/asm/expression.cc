@@ -483,6 +483,10 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
         result = {true, pool[e.first].value};
         return true;
     }
+    if (e.count == 1 && pool[e.first].kind == term_kind::name) { // most of the rest
+        result = v.of_name(pool[e.first]);
+        return true;
+    }
     stack.clear();
     for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
         const term &t = pool[i];

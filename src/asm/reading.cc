@@ -84,7 +84,7 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
     make_room(symbols, pieces.size());
     make_room(symbol_keys, pieces.size());
     make_room(data_items, pieces.size());
-    symbol_ids.reserve(symbol_ids.size() + pieces.size() / 4);
+    symbol_ids.reserve(pieces.size() / 4);
     return read_pieces(pieces, 0, pieces.size(), file);
 }
 

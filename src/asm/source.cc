@@ -24,11 +24,24 @@ std::size_t constant_end(std::string_view s, std::size_t i) {
 
 namespace {
 
+// A set of characters, each looked up at once.
+struct char_set {
+    bool has[256];
+    bool operator()(char c) const {
+        return has[static_cast<unsigned char>(c)];
+    }
+};
+
+constexpr char_set set_of(const char *chars) {
+    char_set set{};
+    for (; *chars != '\0'; ++chars)
+        set.has[static_cast<unsigned char>(*chars)] = true;
+    return set;
+}
+
 // The characters that end a piece or change how the rest is read: a line
 // break, ";", the quotes and "/".
-bool turns_piece(char c) {
-    return c == '\n' || c == ';' || c == '"' || c == '\'' || c == '/';
-}
+constexpr char_set turns_piece = set_of("\n;\"'/");
 
 // ACME's blocks: the piece cut after each "{" and before and after each "}"
 // outside quotes, so that "{" ends the piece that opens a block and "}"
@@ -81,8 +94,9 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     std::size_t line_begin = 0;
     bool quoted = false;
     for (std::size_t i = 0;; ++i) {
-        while (!quoted && i < s.size() && !turns_piece(s[i]))
-            ++i;
+        if (!quoted)
+            while (i < s.size() && !turns_piece(s[i]))
+                ++i;
         const bool over = i >= s.size();
         const char c = over ? '\n' : s[i];
         const bool in_comment = end != std::string_view::npos;
