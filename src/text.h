@@ -1,4 +1,5 @@
-// The tool's strings: std::basic_string with an allocator of its own.
+// The tool's strings: std::basic_string with an allocator of its own, and
+// sets of characters.
 #pragma once
 
 #include <memory>
@@ -23,4 +24,19 @@ using text = std::basic_string<char, std::char_traits<char>, text_allocator<char
 // character as it is.
 inline char lower_case(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A set of characters, each looked up at once.
+struct char_set {
+    bool has[256];
+    bool operator()(char c) const {
+        return has[static_cast<unsigned char>(c)];
+    }
+};
+
+constexpr char_set set_of(const char *chars) {
+    char_set set{};
+    for (; *chars != '\0'; ++chars)
+        set.has[static_cast<unsigned char>(*chars)] = true;
+    return set;
 }

@@ -11,9 +11,8 @@
 #include "asm/real.h"
 #include "asm/source.h"
 
-// ASCII letters alone, whatever the locale.
 static bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letters(c);
 }
 
 text quoted_character(char c) {
@@ -24,14 +23,6 @@ text quoted_character(char c) {
     else
         std::snprintf(shown, sizeof shown, "\"%c\"", c);
     return shown;
-}
-
-bool starts_name(char c) {
-    return is_letter(c) || c == '_' || c == '.' || c == '@';
-}
-
-bool continues_name(char c) {
-    return is_letter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
 bool is_name(std::string_view word) {

@@ -90,11 +90,22 @@ struct valuer {
 bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector<operand> &stack,
               value &result, text &reason);
 
-// Whether a name may start with the character, and continue with it: a
-// letter or "_", then letters, digits and "_"; a local name starts with "."
-// or "@" (or "_").
-bool starts_name(char c);
-bool continues_name(char c);
+// The characters of names: a name starts with a letter or "_", then
+// letters, digits and "_"; a local name starts with "." or "@" (or "_").
+// ASCII letters alone, whatever the locale.
+inline constexpr char_set letters = set_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+inline constexpr char_set name_starts =
+    set_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_.@");
+inline constexpr char_set name_continues =
+    set_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+
+// Whether a name may start with the character, and continue with it.
+inline bool starts_name(char c) {
+    return name_starts(c);
+}
+inline bool continues_name(char c) {
+    return name_continues(c);
+}
 bool is_name(std::string_view word);
 bool is_local_name(std::string_view name);
 

@@ -24,21 +24,6 @@ std::size_t constant_end(std::string_view s, std::size_t i) {
 
 namespace {
 
-// A set of characters, each looked up at once.
-struct char_set {
-    bool has[256];
-    bool operator()(char c) const {
-        return has[static_cast<unsigned char>(c)];
-    }
-};
-
-constexpr char_set set_of(const char *chars) {
-    char_set set{};
-    for (; *chars != '\0'; ++chars)
-        set.has[static_cast<unsigned char>(*chars)] = true;
-    return set;
-}
-
 // The characters that end a piece or change how the rest is read: a line
 // break, ";", the quotes and "/".
 constexpr char_set turns_piece = set_of("\n;\"'/");
