@@ -35,7 +35,7 @@ code_outcome bad_option(const char *option, const char *typed, const char *why) 
 // A fault of the code, or a warning of its source: where it stands, what
 // was typed there, and the reason.
 void tell_code(const code_error &e) {
-    char number[32];
+    char number[64]; // room for the widest line and column
     std::snprintf(number, sizeof number, "instruction %zu", e.instruction);
     text before = number;
     if (!e.file.empty())
