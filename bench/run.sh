@@ -97,8 +97,10 @@ for mode in "listing 25" "--sweep 50"; do
 done
 
 # A source of 100,000 lines with origins, names, labels, forward references
-# and data,
-# against the same instructions written plainly: held to 1.5 times.
+# and data, against the same instructions written plainly, listed and read
+# alone (--total, which leaves out the printing that both share): held to
+# 1.5 times. (A Debug build is no measure: its calls that a Release build
+# inlines cost named sources more.)
 awk 'BEGIN {
     print "screen = $0400"; print "zp = $fb"; print "color = $d020"; print "* = $c000"
     for (n = 4; n < 100000; n += 11) {
@@ -113,12 +115,17 @@ awk '!/^ *\./ && !/=/ {
     else if (/screen/) print " lda $0428,x"; else if (/inc/) print " inc $d020"
     else if (/bne/) print " bne x"; else if (/dex/) print " dex"
     else if (/jmp/) print " jmp $1234"; else if (/rts/) print " rts" }' "$work/named.s" >"$work/plain.s"
-in=$(instructions "$bin" --code-file "$work/named.s")
-ip=$(instructions "$bin" --code-file "$work/plain.s")
-ir=$(ratio "$in" "$ip")
-printf 'A source of 100,000 lines with names and data against it written plainly\n'
-printf '  named %d, plain %d instructions (%d lines): ratio %s (target 1.5: %s)\n' \
-    "$in" "$ip" "$(wc -l <"$work/plain.s")" "$ir" "$(verdict "$ir" 1.5)"
+printf 'A source of 100,000 lines with names and data against it written plainly (%d lines)\n' \
+    "$(wc -l <"$work/plain.s")"
+for what in listing --total; do
+    args=(--code-file)
+    [[ $what == --total ]] && args=(--total --code-file)
+    in=$(instructions "$bin" "${args[@]}" "$work/named.s")
+    ip=$(instructions "$bin" "${args[@]}" "$work/plain.s")
+    ir=$(ratio "$in" "$ip")
+    printf '  %-8s named %d, plain %d instructions: ratio %s (target 1.5: %s)\n' \
+        "${what#--}" "$in" "$ip" "$ir" "$(verdict "$ir" 1.5)"
+done
 
 # A run of about 100 million cycles (loops, indexed reads, jsr/rts,
 # read-modify-write) with --total, side by side with sim65 running the same

@@ -417,18 +417,19 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         (head.back() == '1' || head.back() == '2') &&
         find_mnemonic(head.substr(0, head.size() - 2), m))
         return read_instruction(w, first, s, m, head.back() == '2' ? 2 : 1);
-    const bool assigns =
-        std::any_of(w.begin() + static_cast<long>(first), w.end(),
-                    [](std::string_view word) { return word.find('=') != word.npos; });
-    text rest;
-    if (assigns)
-        operand_text(w, first, w.size(), rest);
-    const std::size_t equals = rest.find('=');
-    const std::string_view left = std::string_view(rest).substr(0, equals);
-    if (equals != text::npos && (left == "*" || is_name(left)) && !is_directive_word(head))
-        return read_assignment(w, first, s, rest);
-    if (!is_directive_word(head))
+    if (!is_directive_word(head)) {
+        const bool assigns =
+            std::any_of(w.begin() + static_cast<long>(first), w.end(),
+                        [](std::string_view word) { return word.find('=') != word.npos; });
+        text rest;
+        if (assigns)
+            operand_text(w, first, w.size(), rest);
+        const std::size_t equals = rest.find('=');
+        const std::string_view left = std::string_view(rest).substr(0, equals);
+        if (equals != text::npos && (left == "*" || is_name(left)))
+            return read_assignment(w, first, s, rest);
         return fail(s, "an unknown mnemonic");
+    }
     if (d == nullptr)
         return fail(s, "an unsupported directive");
     const std::string_view list = first + 1 < w.size() ? joined(w, first + 1, w.size()) : "";
