@@ -262,7 +262,9 @@ struct reader {
                 ++at;
             return true;
         }
-        if (is_name(src.substr(at, 2)) || (starts_name(c) && c != '.' && c != '@')) {
+        // A name, a local one's "." or "@" with a letter or "_" after it.
+        const bool local = c == '.' || c == '@';
+        if (starts_name(c) && (!local || letters(peek(1)) || peek(1) == '_')) {
             std::size_t n = 1;
             while (continues_name(peek(n)))
                 ++n;
