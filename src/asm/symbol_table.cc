@@ -1,13 +1,14 @@
 #include "asm/symbol_table.h"
 
+#include <numeric>
+
 namespace {
 
 // FNV-1a over the stretch and the name's bytes: names are short.
 std::uint32_t hash_of(const symbol_key &key) {
-    std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(key.first);
-    for (const char c : key.second)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    return std::accumulate(
+        key.second.begin(), key.second.end(), 2166136261u ^ static_cast<std::uint32_t>(key.first),
+        [](std::uint32_t h, char c) { return (h ^ static_cast<unsigned char>(c)) * 16777619u; });
 }
 
 // Where key's slot is, or the empty one where it would go: the slots from
