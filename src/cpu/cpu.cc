@@ -343,7 +343,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic), watch(watching()) {}
 
     bool watching() const {
-        return (vic->reg[vic_mask] & 0x0f) || vic->irq || vic->irq_changes > 0;
+        return (vic->reg[vic_mask] & 0x0f) || may_be_low(vic->irq);
     }
 
     void store(machine &m) {
@@ -399,7 +399,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     // just run: it is low, or changed since the last look, or a half that
     // may set a latch the mask lets through is yet to be made.
     bool irq_maybe() const {
-        return vic->irq || vic->irq_changes > 0 ||
+        return may_be_low(vic->irq) ||
                ((vic->reg[vic_mask] & 0x0f) && (vic->due < at.cycle || at.cycle > line_cycles));
     }
 
@@ -410,8 +410,8 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
             settle(); // the look is in the next line
         run_vic_to(*vic, static_cast<int>(look - (position() - at.cycle)));
         update_raster(cells, *vic);
-        const bool low = irq_low_at(*vic, look);
-        forget_irq_changes_to(*vic, look);
+        const bool low = low_at(vic->irq, look);
+        forget_changes_to(vic->irq, look);
         watch = watching();
         return low;
     }

@@ -85,15 +85,7 @@ void run_sprites(frame_vic &v) {
 // The IRQ line as the latches and the mask now give it, from the cycle at
 // position p on.
 void set_irq(frame_vic &v, long long p) {
-    const bool low = (v.latches & v.reg[vic_mask] & 0x0f) != 0;
-    if (low == v.irq)
-        return;
-    v.irq = low;
-    if (v.irq_changes == irq_history) { // the oldest is before every look to come
-        std::memmove(v.irq_changed, v.irq_changed + 1, sizeof v.irq_changed[0] * (irq_history - 1));
-        --v.irq_changes;
-    }
-    v.irq_changed[v.irq_changes++] = p;
+    set_line(v.irq, (v.latches & v.reg[vic_mask] & 0x0f) != 0, p);
 }
 
 // The VIC's half of cycle c of its line.
@@ -205,15 +197,6 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
         finish_line(v);
     run_vic_to(v, cycle - 1);
     return v;
-}
-
-void forget_irq_changes_to(frame_vic &v, long long p) {
-    int kept = 0;
-    while (kept < v.irq_changes && v.irq_changed[kept] <= p)
-        ++kept;
-    std::memmove(v.irq_changed, v.irq_changed + kept,
-                 sizeof v.irq_changed[0] * static_cast<unsigned>(v.irq_changes - kept));
-    v.irq_changes -= kept;
 }
 
 bool badline_condition(const frame_vic &v) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "signal_line.h"
 #include "vic/ba.h"
 #include "vic/model.h"
 
@@ -20,12 +21,6 @@ constexpr std::uint16_t vic_first = 0xd000, vic_last = 0xd3ff;
 constexpr int frame_lines(model_id model) {
     return model == model_id::vic_6569 ? 312 : model == model_id::vic_6567r8 ? 263 : 262;
 }
-
-// The IRQ line's changes a frame keeps: more than come after the cycle in
-// which the CPU looks at the line, up to the instruction's end (a change
-// for each of the halves and the writes of its last two cycles and the
-// half after them, or one a line while a taken branch waits for BA).
-constexpr int irq_history = 8;
 
 struct frame_vic {
     model_id model;
@@ -51,13 +46,8 @@ struct frame_vic {
     bool den_written;
     bool compare_moved;
     // The IRQ line, low while (latches & $d01a & $0f) is not 0 as a half
-    // finds them: its state, and the positions of the cycles from which its
-    // last changes hold, oldest first, so that a look back into the
-    // instruction just run finds it as it was there. Each change turns the
-    // line over.
-    bool irq;
-    int irq_changes; // kept in irq_changed, up to irq_history
-    long long irq_changed[irq_history];
+    // finds them.
+    signal_line irq;
     // The sprites, bit n for sprite n: DMA on, and the expansion flip-flop set.
     std::uint8_t dma;
     std::uint8_t flip_flop;
@@ -80,20 +70,6 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
 inline long long frame_position(const frame_vic &v) {
     return (v.frames * v.lines + v.line) * v.cycles + v.cycle;
 }
-
-// Whether the IRQ line is low in the cycle at position p, one that the
-// VIC's halves have reached and that no more than the changes kept come
-// after: the line as it is, turned over by each change after p.
-inline bool irq_low_at(const frame_vic &v, long long p) {
-    bool low = v.irq;
-    for (int k = v.irq_changes - 1; k >= 0 && v.irq_changed[k] > p; --k)
-        low = !low;
-    return low;
-}
-
-// Forgets the IRQ line's changes up to position p, where the CPU looked:
-// no later look goes back before it.
-void forget_irq_changes_to(frame_vic &v, long long p);
 
 // The raster counter in the VIC's cycle: the line's number, but in cycle 1
 // of line 0, where it still holds the last line's.
