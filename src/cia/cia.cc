@@ -1,0 +1,464 @@
+#include "cia/cia.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The pipeline's stages. A timer's count signal enters at stage 0 and
+// decrements the counter in stage 3; the underflow is looked for where
+// stage 2 holds. A load (forced, or after an underflow) acts in stage 1; a
+// one-shot stops the timer where its bit holds in stage 0 in this cycle or
+// the last; the interrupt of the old chip pulls the line in stage 1.
+enum : std::uint32_t {
+    count_a0 = 1u << 0,
+    count_a1 = 1u << 1,
+    count_a2 = 1u << 2,
+    count_a3 = 1u << 3,
+    count_b0 = 1u << 4,
+    count_b1 = 1u << 5,
+    count_b2 = 1u << 6,
+    count_b3 = 1u << 7,
+    load_a0 = 1u << 8,
+    load_a1 = 1u << 9,
+    load_b0 = 1u << 10,
+    load_b1 = 1u << 11,
+    oneshot_a0 = 1u << 12,
+    oneshot_b0 = 1u << 14,
+    interrupt0 = 1u << 16,
+    interrupt1 = 1u << 17,
+};
+
+// The stages that the one before moves into; the first of each only feed or
+// a write sets.
+constexpr std::uint32_t moved_stages = count_a1 | count_a2 | count_a3 | count_b1 | count_b2 |
+                                       count_b3 | load_a1 | load_b1 | interrupt1;
+
+constexpr long long far_off = LLONG_MAX / 2;
+
+// CRB's input: timer A's underflows (bits 6-5 %10), or those while CNT is
+// high (%11), as it always is with nothing connected.
+bool counts_underflows_of_a(std::uint8_t crb) {
+    return (crb & 0x41) == 0x41;
+}
+
+// A control register's START with φ2 as the input: bit 0 set, bit 5 clear
+// (CRB: bits 6-5 clear).
+bool counts_phi2(std::uint8_t cr, std::uint8_t input_bits) {
+    return (cr & (0x01 | input_bits)) == 0x01;
+}
+
+void assert_line(cia &c, long long from) {
+    c.asserted = true;
+    set_line(c.line, true, from);
+}
+
+// A flag that the mask lets through pulls the line: one raised in the
+// chip's own cycle, the new chip's at once and the old chip's in the next
+// cycle; after a write of the CPU, each a cycle later.
+void request_line(cia &c, bool after_write) {
+    if (c.asserted)
+        return;
+    const bool new_chip = c.model == cia_model::new_6526a;
+    if (new_chip && !after_write)
+        assert_line(c, c.now);
+    else
+        c.delay |= new_chip ? interrupt1 : interrupt0;
+}
+
+void raise(cia &c, std::uint8_t flags, bool after_write = false) {
+    c.flags |= flags;
+    if (flags & c.mask)
+        request_line(c, after_write);
+}
+
+std::uint8_t bcd_next(std::uint8_t v) {
+    return static_cast<std::uint8_t>((v & 0x0f) == 9 ? (v & 0xf0) + 0x10 : v + 1);
+}
+
+// A tenth more: the seconds and minutes from 59 to 00, the hours from 11
+// to 12 turning AM and PM over, and from 12 to 1.
+void tick(tod_time &t) {
+    if (t.part[0] != 0x09) {
+        t.part[0] = bcd_next(t.part[0]);
+        return;
+    }
+    t.part[0] = 0;
+    for (int k = 1; k <= 2; ++k) {
+        if (t.part[k] != 0x59) {
+            t.part[k] = bcd_next(t.part[k]);
+            return;
+        }
+        t.part[k] = 0;
+    }
+    const std::uint8_t pm = t.part[3] & 0x80, hour = t.part[3] & 0x1f;
+    if (hour == 0x11)
+        t.part[3] = static_cast<std::uint8_t>((pm ^ 0x80) | 0x12);
+    else if (hour == 0x12)
+        t.part[3] = static_cast<std::uint8_t>(pm | 0x01);
+    else
+        t.part[3] = static_cast<std::uint8_t>(pm | bcd_next(hour));
+}
+
+bool same_time(const tod_time &a, const tod_time &b) {
+    return std::equal(a.part, a.part + 4, b.part);
+}
+
+// A pulse of the TOD pin: CRA bit 7 says whether 5 of them make a tenth
+// (50 Hz) or 6 (60 Hz).
+void pulse_tod(cia &c) {
+    c.next_pulse += c.tod_period;
+    if (++c.pulses < ((c.cra & 0x80) ? 5 : 6))
+        return;
+    c.pulses = 0;
+    if (c.tod_stopped)
+        return;
+    tick(c.tod);
+    if (same_time(c.tod, c.alarm))
+        raise(c, 0x04);
+}
+
+// Timer A's underflow shifts the serial register in output mode: a bit
+// every two, and the flag after eight.
+void shift_serial(cia &c) {
+    if (!(c.cra & 0x40) || c.halves_left == 0)
+        return;
+    if (--c.halves_left > 0)
+        return;
+    raise(c, 0x08);
+    if (c.sdr_waiting) {
+        c.sdr_waiting = false;
+        c.shifting = c.sdr;
+        c.halves_left = 16;
+    }
+}
+
+// Timer A's stages in this cycle; whether it underflowed.
+bool run_timer_a(cia &c) {
+    if (c.delay & count_a3)
+        --c.timer_a;
+    const bool under = c.timer_a == 0 && (c.delay & count_a2);
+    if (under) {
+        if ((c.delay | c.feed) & oneshot_a0) {
+            c.cra &= 0xfe;
+            c.delay &= ~(count_a0 | count_a1 | count_a2);
+            c.feed &= ~count_a0;
+        }
+        c.delay |= load_a1;
+        if (counts_underflows_of_a(c.crb))
+            c.delay |= count_b1;
+        c.pulse_a = true;
+        c.toggle_a = !c.toggle_a;
+        shift_serial(c);
+    }
+    if (c.delay & load_a1) {
+        c.timer_a = c.latch_a;
+        c.delay &= ~count_a2;
+    }
+    return under;
+}
+
+bool run_timer_b(cia &c) {
+    if (c.delay & count_b3)
+        --c.timer_b;
+    const bool under = c.timer_b == 0 && (c.delay & count_b2);
+    if (under) {
+        if ((c.delay | c.feed) & oneshot_b0) {
+            c.crb &= 0xfe;
+            c.delay &= ~(count_b0 | count_b1 | count_b2);
+            c.feed &= ~count_b0;
+        }
+        c.delay |= load_b1;
+        c.pulse_b = true;
+        c.toggle_b = !c.toggle_b;
+    }
+    if (c.delay & load_b1) {
+        c.timer_b = c.latch_b;
+        c.delay &= ~count_b2;
+    }
+    return under;
+}
+
+// The chip's next cycle.
+void make_cycle(cia &c) {
+    ++c.now;
+    c.pulse_a = c.pulse_b = false;
+    const bool under_a = run_timer_a(c);
+    const bool under_b = run_timer_b(c);
+    raise(c, static_cast<std::uint8_t>((under_a ? 0x01 : 0) | (under_b ? 0x02 : 0)));
+    if (c.now == c.next_pulse)
+        pulse_tod(c);
+    if (c.delay & interrupt1)
+        assert_line(c, c.now);
+    c.delay = ((c.delay << 1) & moved_stages) | c.feed;
+}
+
+// The pipeline as a feed that has held for four cycles leaves it.
+std::uint32_t steady_delay(std::uint32_t feed) {
+    return feed | ((feed & count_a0) ? count_a1 | count_a2 | count_a3 : 0) |
+           ((feed & count_b0) ? count_b1 | count_b2 | count_b3 : 0);
+}
+
+// How many cycles from now on change nothing but the counting counters,
+// up to p: none while the pipeline moves, or where an underflow or a pulse
+// of the TOD pin comes in them.
+long long quiet_cycles(const cia &c, long long p) {
+    if (c.delay != steady_delay(c.feed))
+        return 0;
+    long long n = std::min(p, c.next_pulse - 1) - c.now;
+    if (c.feed & count_a0)
+        n = std::min<long long>(n, c.timer_a - 1);
+    if (c.feed & count_b0)
+        n = std::min<long long>(n, c.timer_b - 1);
+    return n;
+}
+
+void pass_quiet_cycles(cia &c, long long n) {
+    c.now += n;
+    c.pulse_a = c.pulse_b = false;
+    if (c.feed & count_a0)
+        c.timer_a = static_cast<std::uint16_t>(c.timer_a - n);
+    if (c.feed & count_b0)
+        c.timer_b = static_cast<std::uint16_t>(c.timer_b - n);
+}
+
+void write_control_a(cia &c, std::uint8_t value) {
+    if (value & 0x10)
+        c.delay |= load_a0; // the force load, a strobe
+    if ((value & 0x01) && !(c.cra & 0x01))
+        c.toggle_a = true; // START's rising edge
+    if ((value & 0x40) != (c.cra & 0x40))
+        c.halves_left = 0; // the serial register's direction changed
+    c.cra = value & 0xef;
+    if (counts_phi2(value, 0x20)) {
+        c.delay |= count_a0 | count_a1;
+        c.feed |= count_a0;
+    } else {
+        c.delay &= ~(count_a0 | count_a1);
+        c.feed &= ~count_a0;
+    }
+    c.feed = (value & 0x08) ? c.feed | oneshot_a0 : c.feed & ~oneshot_a0;
+}
+
+void write_control_b(cia &c, std::uint8_t value) {
+    if (value & 0x10)
+        c.delay |= load_b0;
+    if ((value & 0x01) && !(c.crb & 0x01))
+        c.toggle_b = true;
+    c.crb = value & 0xef;
+    if (counts_phi2(value, 0x60)) {
+        c.delay |= count_b0 | count_b1;
+        c.feed |= count_b0;
+    } else {
+        c.delay &= ~(count_b0 | count_b1);
+        c.feed &= ~count_b0;
+    }
+    c.feed = (value & 0x08) ? c.feed | oneshot_b0 : c.feed & ~oneshot_b0;
+}
+
+// The mask: bit 7 set sets the bits written as 1, clear clears them. A flag
+// already set that it now lets through pulls the line, the old chip's a
+// cycle later than the new chip's.
+void write_mask(cia &c, std::uint8_t value) {
+    if (value & 0x80)
+        c.mask |= value & 0x1f;
+    else
+        c.mask &= static_cast<std::uint8_t>(~value & 0x1f);
+    if (c.flags & c.mask)
+        request_line(c, true);
+}
+
+void write_tod(cia &c, int part, std::uint8_t value) {
+    static constexpr std::uint8_t kept[] = {0x0f, 0x7f, 0x7f, 0x9f};
+    const std::uint8_t v = value & kept[part];
+    if (c.crb & 0x80) {
+        c.alarm.part[part] = v;
+    } else {
+        c.tod.part[part] = v;
+        if (part == 3)
+            c.tod_stopped = true;
+        if (part == 0 && c.tod_stopped) {
+            c.tod_stopped = false;
+            c.pulses = 0;
+        }
+    }
+    if (same_time(c.tod, c.alarm))
+        raise(c, 0x04, true);
+}
+
+std::uint8_t time_part(const cia &c, int part) {
+    return c.tod_latched ? c.latched.part[part] : c.tod.part[part];
+}
+
+} // namespace
+
+cia reset_cia(cia_model model, long long tod_period, long long now) {
+    cia c = {};
+    c.model = model;
+    c.tod_period = tod_period;
+    c.latch_a = c.latch_b = c.timer_a = c.timer_b = 0xffff;
+    c.toggle_a = c.toggle_b = true;
+    c.tod.part[3] = 0x01;
+    c.now = now;
+    c.next_pulse = now + tod_period;
+    return c;
+}
+
+void run_cia_to(cia &c, long long p) {
+    while (c.now < p) {
+        const long long quiet = quiet_cycles(c, p);
+        if (quiet > 0)
+            pass_quiet_cycles(c, quiet);
+        else
+            make_cycle(c);
+    }
+}
+
+void step_cia_to(cia &c, long long p) {
+    while (c.now < p)
+        make_cycle(c);
+}
+
+std::uint8_t cia_port_b(const cia &c) {
+    std::uint8_t pins = static_cast<std::uint8_t>((c.prb & c.ddrb) | ~c.ddrb);
+    if (c.cra & 0x02)
+        pins = static_cast<std::uint8_t>((pins & 0xbf) |
+                                         (((c.cra & 0x04) ? c.toggle_a : c.pulse_a) ? 0x40 : 0));
+    if (c.crb & 0x02)
+        pins = static_cast<std::uint8_t>((pins & 0x7f) |
+                                         (((c.crb & 0x04) ? c.toggle_b : c.pulse_b) ? 0x80 : 0));
+    return pins;
+}
+
+std::uint8_t peek_cia(const cia &c, int n) {
+    switch (n) {
+    case cia_pra: // nothing pressed, nothing connected: an input reads 1
+        return static_cast<std::uint8_t>((c.pra & c.ddra) | ~c.ddra);
+    case cia_prb:
+        return cia_port_b(c);
+    case cia_ddra:
+        return c.ddra;
+    case cia_ddrb:
+        return c.ddrb;
+    case cia_ta_low:
+        return static_cast<std::uint8_t>(c.timer_a);
+    case cia_ta_high:
+        return static_cast<std::uint8_t>(c.timer_a >> 8);
+    case cia_tb_low:
+        return static_cast<std::uint8_t>(c.timer_b);
+    case cia_tb_high:
+        return static_cast<std::uint8_t>(c.timer_b >> 8);
+    case cia_sdr:
+        return c.sdr;
+    case cia_icr:
+        return static_cast<std::uint8_t>(c.flags | (c.asserted ? 0x80 : 0));
+    case cia_cra:
+        return c.cra;
+    case cia_crb:
+        return c.crb;
+    case cia_tod_hours:
+        return c.tod_latched ? c.latched.part[3] : c.tod.part[3];
+    default:
+        return time_part(c, n - cia_tod_tenths);
+    }
+}
+
+std::uint8_t read_cia(cia &c, int n) {
+    if (n == cia_icr) {
+        const std::uint8_t v = peek_cia(c, n);
+        c.flags = 0;
+        c.delay &= ~(interrupt0 | interrupt1);
+        if (c.asserted) {
+            c.asserted = false;
+            set_line(c.line, false, c.now + 1);
+        }
+        return v;
+    }
+    if (n == cia_tod_hours && !c.tod_latched) {
+        c.latched = c.tod;
+        c.tod_latched = true;
+    }
+    const std::uint8_t v = peek_cia(c, n);
+    if (n == cia_tod_tenths)
+        c.tod_latched = false;
+    return v;
+}
+
+void write_cia(cia &c, int n, std::uint8_t value) {
+    switch (n) {
+    case cia_pra:
+        c.pra = value;
+        return;
+    case cia_prb:
+        c.prb = value;
+        return;
+    case cia_ddra:
+        c.ddra = value;
+        return;
+    case cia_ddrb:
+        c.ddrb = value;
+        return;
+    case cia_ta_low:
+        c.latch_a = static_cast<std::uint16_t>((c.latch_a & 0xff00) | value);
+        return;
+    case cia_ta_high:
+        c.latch_a = static_cast<std::uint16_t>((c.latch_a & 0x00ff) | value << 8);
+        if (!(c.cra & 0x01))
+            c.delay |= load_a0; // a stopped timer takes the latch
+        return;
+    case cia_tb_low:
+        c.latch_b = static_cast<std::uint16_t>((c.latch_b & 0xff00) | value);
+        return;
+    case cia_tb_high:
+        c.latch_b = static_cast<std::uint16_t>((c.latch_b & 0x00ff) | value << 8);
+        if (!(c.crb & 0x01))
+            c.delay |= load_b0;
+        return;
+    case cia_sdr:
+        c.sdr = value;
+        if (!(c.cra & 0x40))
+            return;
+        if (c.halves_left == 0) {
+            c.shifting = value;
+            c.halves_left = 16;
+        } else {
+            c.sdr_waiting = true;
+        }
+        return;
+    case cia_icr:
+        write_mask(c, value);
+        return;
+    case cia_cra:
+        write_control_a(c, value);
+        return;
+    case cia_crb:
+        write_control_b(c, value);
+        return;
+    default:
+        write_tod(c, n - cia_tod_tenths, value);
+    }
+}
+
+long long cia_line_due(const cia &c) {
+    if (c.asserted || (c.delay & (interrupt0 | interrupt1)))
+        return c.now;
+    long long due = far_off;
+    const bool a_runs = (c.feed & count_a0) || (c.delay & (count_a1 | count_a2 | count_a3));
+    const bool loads = c.delay & (load_a0 | load_a1 | load_b0 | load_b1);
+    // No underflow before the counter's decrements; a load may bring any.
+    const long long under_a = loads ? c.now + 1 : c.now + std::max<long long>(c.timer_a, 1);
+    if (((c.mask & 0x01) || (c.mask & 0x08) ||
+         ((c.mask & 0x02) && counts_underflows_of_a(c.crb))) &&
+        (a_runs || loads))
+        due = std::min(due, under_a);
+    const bool b_runs = (c.feed & count_b0) || (c.delay & (count_b1 | count_b2 | count_b3));
+    if ((c.mask & 0x02) && (b_runs || loads))
+        due = std::min(due, loads ? c.now + 1 : c.now + std::max<long long>(c.timer_b, 1));
+    if ((c.mask & 0x04) && !c.tod_stopped)
+        due = std::min(due, c.next_pulse);
+    return due;
+}
+
+bool cia_can_interrupt(const cia &c) {
+    return cia_line_due(c) < far_off;
+}
