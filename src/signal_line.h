@@ -3,7 +3,11 @@
 // instruction just run finds it as it was there.
 #pragma once
 
+#include <climits>
 #include <cstring>
+
+// A position, in cycles, that no run reaches.
+constexpr long long never = LLONG_MAX / 2;
 
 struct signal_line {
     // More changes than come after the cycle in which the CPU looks at a

@@ -70,9 +70,9 @@ TEST(FrameVic, ReadsTheRegistersAsTheChipDoes) {
     };
     for (const row &r : table) {
         frame_vic v = frame_at(model_id::vic_6569, kernal_registers(), 100, 10);
-        vic_write(v, r.n, 0x00);
+        vic_write(v, 10, r.n, 0x00);
         EXPECT_EQ(r.after_00, vic_read(v, r.n)) << r.n;
-        vic_write(v, r.n, 0x55);
+        vic_write(v, 10, r.n, 0x55);
         EXPECT_EQ(r.after_55, vic_read(v, r.n)) << r.n;
     }
 }
@@ -92,8 +92,8 @@ TEST(FrameVic, ReadsTheRasterAndTheLatch) {
     EXPECT_EQ(0x1b, vic_read(v, 0x11));
     EXPECT_EQ(100, vic_read(v, 0x12));
     EXPECT_EQ(0xf1, vic_read(v, 0x19));
-    vic_write(v, 0x19, 0x01);
+    vic_write(v, 5, 0x19, 0x01);
     EXPECT_EQ(0x70, vic_read(v, 0x19));
-    vic_write(v, 0x12, 100); // the value it has: no compare
+    vic_write(v, 5, 0x12, 100); // the value it has: no compare
     EXPECT_EQ(0x70, vic_read(v, 0x19));
 }

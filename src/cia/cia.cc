@@ -1,7 +1,6 @@
 #include "cia/cia.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -33,8 +32,6 @@ enum : std::uint32_t {
 // a write sets.
 constexpr std::uint32_t moved_stages = count_a1 | count_a2 | count_a3 | count_b1 | count_b2 |
                                        count_b3 | load_a1 | load_b1 | interrupt1;
-
-constexpr long long far_off = LLONG_MAX / 2;
 
 // CRB's input: timer A's underflows (bits 6-5 %10), or those while CNT is
 // high (%11), as it always is with nothing connected.
@@ -290,101 +287,33 @@ std::uint8_t time_part(const cia &c, int part) {
     return c.tod_latched ? c.latched.part[part] : c.tod.part[part];
 }
 
-} // namespace
-
-cia reset_cia(cia_model model, long long tod_period, long long now) {
-    cia c = {};
-    c.model = model;
-    c.tod_period = tod_period;
-    c.latch_a = c.latch_b = c.timer_a = c.timer_b = 0xffff;
-    c.toggle_a = c.toggle_b = true;
-    c.tod.part[3] = 0x01;
-    c.now = now;
-    c.next_pulse = now + tod_period;
-    return c;
+// The first position from which the line may be low, as the state now
+// tells.
+long long line_due_of(const cia &c) {
+    if (c.asserted || (c.delay & (interrupt0 | interrupt1)))
+        return c.now;
+    long long due = never;
+    const bool a_runs = (c.feed & count_a0) || (c.delay & (count_a1 | count_a2 | count_a3));
+    const bool loads = c.delay & (load_a0 | load_a1 | load_b0 | load_b1);
+    // No underflow before the counter's decrements; a load may bring any.
+    const long long under_a = loads ? c.now + 1 : c.now + std::max<long long>(c.timer_a, 1);
+    if (((c.mask & 0x01) || (c.mask & 0x08) ||
+         ((c.mask & 0x02) && counts_underflows_of_a(c.crb))) &&
+        (a_runs || loads))
+        due = std::min(due, under_a);
+    const bool b_runs = (c.feed & count_b0) || (c.delay & (count_b1 | count_b2 | count_b3));
+    if ((c.mask & 0x02) && (b_runs || loads))
+        due = std::min(due, loads ? c.now + 1 : c.now + std::max<long long>(c.timer_b, 1));
+    if ((c.mask & 0x04) && !c.tod_stopped)
+        due = std::min(due, c.next_pulse);
+    return due;
 }
 
-void run_cia_to(cia &c, long long p) {
-    while (c.now < p) {
-        const long long quiet = quiet_cycles(c, p);
-        if (quiet > 0)
-            pass_quiet_cycles(c, quiet);
-        else
-            make_cycle(c);
-    }
+void note_line_due(cia &c) {
+    c.line_due = line_due_of(c);
 }
 
-void step_cia_to(cia &c, long long p) {
-    while (c.now < p)
-        make_cycle(c);
-}
-
-std::uint8_t cia_port_b(const cia &c) {
-    std::uint8_t pins = static_cast<std::uint8_t>((c.prb & c.ddrb) | ~c.ddrb);
-    if (c.cra & 0x02)
-        pins = static_cast<std::uint8_t>((pins & 0xbf) |
-                                         (((c.cra & 0x04) ? c.toggle_a : c.pulse_a) ? 0x40 : 0));
-    if (c.crb & 0x02)
-        pins = static_cast<std::uint8_t>((pins & 0x7f) |
-                                         (((c.crb & 0x04) ? c.toggle_b : c.pulse_b) ? 0x80 : 0));
-    return pins;
-}
-
-std::uint8_t peek_cia(const cia &c, int n) {
-    switch (n) {
-    case cia_pra: // nothing pressed, nothing connected: an input reads 1
-        return static_cast<std::uint8_t>((c.pra & c.ddra) | ~c.ddra);
-    case cia_prb:
-        return cia_port_b(c);
-    case cia_ddra:
-        return c.ddra;
-    case cia_ddrb:
-        return c.ddrb;
-    case cia_ta_low:
-        return static_cast<std::uint8_t>(c.timer_a);
-    case cia_ta_high:
-        return static_cast<std::uint8_t>(c.timer_a >> 8);
-    case cia_tb_low:
-        return static_cast<std::uint8_t>(c.timer_b);
-    case cia_tb_high:
-        return static_cast<std::uint8_t>(c.timer_b >> 8);
-    case cia_sdr:
-        return c.sdr;
-    case cia_icr:
-        return static_cast<std::uint8_t>(c.flags | (c.asserted ? 0x80 : 0));
-    case cia_cra:
-        return c.cra;
-    case cia_crb:
-        return c.crb;
-    case cia_tod_hours:
-        return c.tod_latched ? c.latched.part[3] : c.tod.part[3];
-    default:
-        return time_part(c, n - cia_tod_tenths);
-    }
-}
-
-std::uint8_t read_cia(cia &c, int n) {
-    if (n == cia_icr) {
-        const std::uint8_t v = peek_cia(c, n);
-        c.flags = 0;
-        c.delay &= ~(interrupt0 | interrupt1);
-        if (c.asserted) {
-            c.asserted = false;
-            set_line(c.line, false, c.now + 1);
-        }
-        return v;
-    }
-    if (n == cia_tod_hours && !c.tod_latched) {
-        c.latched = c.tod;
-        c.tod_latched = true;
-    }
-    const std::uint8_t v = peek_cia(c, n);
-    if (n == cia_tod_tenths)
-        c.tod_latched = false;
-    return v;
-}
-
-void write_cia(cia &c, int n, std::uint8_t value) {
+void write_register(cia &c, int n, std::uint8_t value) {
     switch (n) {
     case cia_pra:
         c.pra = value;
@@ -439,26 +368,107 @@ void write_cia(cia &c, int n, std::uint8_t value) {
     }
 }
 
-long long cia_line_due(const cia &c) {
-    if (c.asserted || (c.delay & (interrupt0 | interrupt1)))
-        return c.now;
-    long long due = far_off;
-    const bool a_runs = (c.feed & count_a0) || (c.delay & (count_a1 | count_a2 | count_a3));
-    const bool loads = c.delay & (load_a0 | load_a1 | load_b0 | load_b1);
-    // No underflow before the counter's decrements; a load may bring any.
-    const long long under_a = loads ? c.now + 1 : c.now + std::max<long long>(c.timer_a, 1);
-    if (((c.mask & 0x01) || (c.mask & 0x08) ||
-         ((c.mask & 0x02) && counts_underflows_of_a(c.crb))) &&
-        (a_runs || loads))
-        due = std::min(due, under_a);
-    const bool b_runs = (c.feed & count_b0) || (c.delay & (count_b1 | count_b2 | count_b3));
-    if ((c.mask & 0x02) && (b_runs || loads))
-        due = std::min(due, loads ? c.now + 1 : c.now + std::max<long long>(c.timer_b, 1));
-    if ((c.mask & 0x04) && !c.tod_stopped)
-        due = std::min(due, c.next_pulse);
-    return due;
+} // namespace
+
+cia reset_cia(cia_model model, long long tod_period, long long now) {
+    cia c = {};
+    c.model = model;
+    c.tod_period = tod_period;
+    c.latch_a = c.latch_b = c.timer_a = c.timer_b = 0xffff;
+    c.toggle_a = c.toggle_b = true;
+    c.tod.part[3] = 0x01;
+    c.now = now;
+    c.next_pulse = now + tod_period;
+    note_line_due(c);
+    return c;
+}
+
+void run_cia_to(cia &c, long long p) {
+    while (c.now < p) {
+        const long long quiet = quiet_cycles(c, p);
+        if (quiet > 0)
+            pass_quiet_cycles(c, quiet);
+        else
+            make_cycle(c);
+    }
+    note_line_due(c);
+}
+
+void step_cia_to(cia &c, long long p) {
+    while (c.now < p)
+        make_cycle(c);
+    note_line_due(c);
+}
+
+std::uint8_t cia_port_b(const cia &c) {
+    std::uint8_t pins = static_cast<std::uint8_t>((c.prb & c.ddrb) | ~c.ddrb);
+    if (c.cra & 0x02)
+        pins = static_cast<std::uint8_t>((pins & 0xbf) |
+                                         (((c.cra & 0x04) ? c.toggle_a : c.pulse_a) ? 0x40 : 0));
+    if (c.crb & 0x02)
+        pins = static_cast<std::uint8_t>((pins & 0x7f) |
+                                         (((c.crb & 0x04) ? c.toggle_b : c.pulse_b) ? 0x80 : 0));
+    return pins;
+}
+
+std::uint8_t peek_cia(const cia &c, int n) {
+    switch (n) {
+    case cia_pra: // nothing pressed, nothing connected: an input reads 1
+        return static_cast<std::uint8_t>((c.pra & c.ddra) | ~c.ddra);
+    case cia_prb:
+        return cia_port_b(c);
+    case cia_ddra:
+        return c.ddra;
+    case cia_ddrb:
+        return c.ddrb;
+    case cia_ta_low:
+        return static_cast<std::uint8_t>(c.timer_a);
+    case cia_ta_high:
+        return static_cast<std::uint8_t>(c.timer_a >> 8);
+    case cia_tb_low:
+        return static_cast<std::uint8_t>(c.timer_b);
+    case cia_tb_high:
+        return static_cast<std::uint8_t>(c.timer_b >> 8);
+    case cia_sdr:
+        return c.sdr;
+    case cia_icr:
+        return static_cast<std::uint8_t>(c.flags | (c.asserted ? 0x80 : 0));
+    case cia_cra:
+        return c.cra;
+    case cia_crb:
+        return c.crb;
+    case cia_tod_hours:
+        return c.tod_latched ? c.latched.part[3] : c.tod.part[3];
+    default:
+        return time_part(c, n - cia_tod_tenths);
+    }
+}
+
+std::uint8_t read_cia(cia &c, int n) {
+    if (n == cia_tod_hours && !c.tod_latched) {
+        c.latched = c.tod;
+        c.tod_latched = true;
+    }
+    const std::uint8_t v = peek_cia(c, n);
+    if (n == cia_tod_tenths)
+        c.tod_latched = false;
+    if (n == cia_icr) { // the flags cleared, the line let go, none to come
+        c.flags = 0;
+        c.delay &= ~(interrupt0 | interrupt1);
+        if (c.asserted) {
+            c.asserted = false;
+            set_line(c.line, false, c.now + 1);
+        }
+        note_line_due(c);
+    }
+    return v;
+}
+
+void write_cia(cia &c, int n, std::uint8_t value) {
+    write_register(c, n, value);
+    note_line_due(c);
 }
 
 bool cia_can_interrupt(const cia &c) {
-    return cia_line_due(c) < far_off;
+    return c.line_due < never;
 }

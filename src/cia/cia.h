@@ -55,7 +55,12 @@ struct cia {
     int pulses;
     long long next_pulse;
     signal_line line; // /IRQ on CIA 1, /NMI on CIA 2
-    long long now;    // the last cycle the chip has made
+    // The first position from which the line may be low, as far as the
+    // chip's state tells: now where it is low or about to be, a long way off
+    // where no flag the mask lets through can come. Kept as the state
+    // changes.
+    long long line_due;
+    long long now; // the last cycle the chip has made
 };
 
 // The chip after its reset, in the cycle at position now: ports as inputs,
@@ -78,11 +83,6 @@ std::uint8_t peek_cia(const cia &c, int n);
 
 // What a write of the CPU to register n in the chip's cycle now does.
 void write_cia(cia &c, int n, std::uint8_t value);
-
-// The first position from which the line may be low, as far as the chip's
-// state tells: now where it is low or about to be, a long way off where no
-// flag the mask lets through can come.
-long long cia_line_due(const cia &c);
 
 // Whether a flag that the mask lets through can still come: a running
 // timer, the clock's alarm, the serial register shifting.

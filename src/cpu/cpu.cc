@@ -3,11 +3,18 @@
 #include "cpu/run.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "cpu/opcodes.h"
 
 namespace {
+
+// CLI, SEI and PLP change I in their last cycle, after the CPU has looked
+// for an interrupt.
+bool changes_i_late(mnemonic_id m) {
+    return m == mnemonic_id::CLI || m == mnemonic_id::SEI || m == mnemonic_id::PLP;
+}
 
 // Each opcode's mnemonic, mode and kind, made once from the opcode table,
 // so that a step has all three with one look.
@@ -15,6 +22,7 @@ struct decoded {
     mnemonic_id mnemonic;
     address_mode mode;
     op_kind kind;
+    bool i_late; // CLI, SEI and PLP change I after the CPU has looked for an interrupt
 };
 
 struct decoding {
@@ -26,7 +34,7 @@ const decoding &decodings() {
         decoding t = {};
         for (int b = 0; b < 256; ++b) {
             const opcode &o = opcode_of(static_cast<std::uint8_t>(b));
-            t.of[b] = {o.mnemonic, o.mode, info_of(o.mnemonic).kind};
+            t.of[b] = {o.mnemonic, o.mode, info_of(o.mnemonic).kind, changes_i_late(o.mnemonic)};
         }
         return t;
     }();
@@ -57,6 +65,12 @@ std::uint8_t status(const live_registers &r) {
 
 registers stored_registers(const live_registers &r) {
     return {r.a, r.x, r.y, r.s, status(r), r.pc};
+}
+
+// Whether I masks the IRQ at the look of the instruction o just run: as
+// CLI, SEI and PLP left it before their change, else as it is.
+bool irq_masked(const live_registers &r, const decoded &o) {
+    return ((o.i_late ? r.p_before_late : r.p) & flag_i) != 0;
 }
 
 // Sets p, N and Z included, as PLP and RTI pull it.
@@ -102,17 +116,14 @@ template <class system, bool logged, bool careful> struct bus_clock {
             log->push_back({at.line, at.cycle, address, value, access});
     }
 
-    template <bool checked> std::uint8_t read(std::uint16_t address) {
+    template <bool checked, bool io> std::uint8_t read(std::uint16_t address) {
         if (checked && at.cycle >= horizon)
             self().catch_up(address);
-        const std::uint8_t value = static_cast<std::uint8_t>(cells[address]);
+        const std::uint8_t value =
+            io ? self().load(address) : static_cast<std::uint8_t>(cells[address]);
         record(address, value, 'R');
         ++at.cycle;
         return value;
-    }
-
-    std::uint8_t peek(std::uint16_t address) const {
-        return static_cast<std::uint8_t>(cells[address]);
     }
 
     // Whether an instruction of n accesses from here ends before the horizon.
@@ -139,6 +150,15 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     const int *wait;
 
     explicit line_bus(machine &m) : base(m), lines(m.lines), low(m.low), wait(m.wait) {}
+
+    // On the charted line every cell is RAM.
+    std::uint8_t load(std::uint16_t address) const {
+        return static_cast<std::uint8_t>(cells[address]);
+    }
+
+    std::uint8_t peek(std::uint16_t address) const {
+        return load(address);
+    }
 
     void store(machine &m) {
         base::store_clock(m);
@@ -201,56 +221,23 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
 
     // On the charted line no interrupt comes.
     static constexpr bool interrupts = false;
-    static constexpr bool watch = false;
-    static constexpr bool irq_maybe() {
+    static constexpr bool interrupt_may_come() {
         return false;
     }
-    static constexpr bool irq_low_in(long long) {
+    static constexpr bool may_come(bool) {
         return false;
     }
-    static constexpr bool irq_can_come() {
+    static constexpr interrupt_kind interrupt_at(long long, bool) {
+        return interrupt_kind::none;
+    }
+    static constexpr bool nmi_by(long long) {
+        return false;
+    }
+    static constexpr void take_nmi() {}
+    static constexpr bool interrupt_can_come(bool) {
         return false;
     }
 };
-
-// While the VIC's registers show, each cell of $d000 to $d3ff holds
-// register_bit and what a read of its register gives, kept so at every
-// change the VIC makes, so that a read there costs no more than one of RAM;
-// the RAM's cells wait in under.
-void put_register(std::uint16_t *cells, int n, std::uint8_t value) {
-    for (int k = 0; k < 16; ++k)
-        cells[vic_first + n + 0x40 * k] = static_cast<std::uint16_t>(register_bit | value);
-}
-
-// Puts register n's value where it has changed.
-void update_register(std::uint16_t *cells, const frame_vic &v, int n) {
-    const std::uint8_t value = vic_read(v, n);
-    if (static_cast<std::uint8_t>(cells[vic_first + n]) != value)
-        put_register(cells, n, value);
-}
-
-// The registers that change without a write, where they show: the raster
-// counter's, and the latches'. Inline, as it comes at every line's start.
-void update_raster(std::uint16_t *cells, const frame_vic &v) {
-    if (!(cells[vic_first] & register_bit))
-        return;
-    update_register(cells, v, vic_ctrl1);
-    update_register(cells, v, vic_raster);
-    update_register(cells, v, vic_latches);
-}
-
-// Shows or hides the VIC's registers at $d000 to $d3ff.
-void show_registers(std::uint16_t *cells, std::uint16_t *under, const frame_vic &v, bool shown) {
-    for (unsigned a = vic_first; a <= vic_last; ++a) {
-        if (shown) {
-            under[a - vic_first] = cells[a];
-            cells[a] =
-                static_cast<std::uint16_t>(register_bit | vic_read(v, static_cast<int>(a & 0x3f)));
-        } else {
-            cells[a] = under[a - vic_first];
-        }
-    }
-}
 
 // Where a run on the frame stands, handed to the slow paths below and back
 // by value, in two of the host's registers, so that the run's own copy
@@ -281,14 +268,13 @@ machine_cycle settled(frame_vic *vic, machine_cycle at) {
 // BA is low, each cycle of it logged where a log is kept, and the next
 // horizon is found; careful, the next access looks again.
 template <bool careful>
-[[gnu::noinline]] frame_clock caught_up(frame_vic *vic, std::uint16_t *cells, frame_clock k,
-                                        std::uint16_t address, std::vector<bus_cycle> *log) {
+[[gnu::noinline]] frame_clock caught_up(frame_vic *vic, frame_clock k, std::uint16_t address,
+                                        std::vector<bus_cycle> *log) {
     for (;;) {
         const machine_cycle at = settled(vic, {k.line, k.cycle});
         k.line = static_cast<int>(at.line);
         k.cycle = at.cycle;
         run_vic_to(*vic, k.cycle);
-        update_raster(cells, *vic);
         const bool badline = badline_condition(*vic);
         const int high = first_ba_high(*vic, badline, k.cycle, vic->due);
         if (high == k.cycle) {
@@ -302,30 +288,63 @@ template <bool careful>
     }
 }
 
-// A write to a register changes it, not the RAM under it; one to $01
-// shows or hides the registers. Gives the horizon the write leaves.
-[[gnu::noinline]] int io_write(frame_vic *vic, std::uint16_t *cells, std::uint16_t *under, int c,
-                               std::uint16_t address, std::uint8_t value) {
-    run_vic_to(*vic, c);
-    if (address == 0x0001) {
-        const bool was = registers_shown(static_cast<std::uint8_t>(cells[address]));
-        cells[address] = value | runnable_bit | port_bit;
-        if (registers_shown(value) != was)
-            show_registers(cells, under, *vic, !was);
-        return vic->due;
-    }
-    const int n = address & 0x3f;
-    const int horizon = vic_write(*vic, n, value);
-    update_register(cells, *vic, n);
-    update_register(cells, *vic, vic_latches); // the next half's compare, and $d01a's mask
-    return horizon;
+// What an access to the board hands back to the run's loop, in one of the
+// host's registers: the byte read, the horizon a write leaves or the
+// interrupt chosen, and the first cycle of the line from which an
+// interrupt may come, as the board now tells.
+struct board_answer {
+    int value;
+    int interrupt_cycle;
+};
+
+board_answer answer(const c64 &board, int value) {
+    return {value, interrupt_cycle(board)};
 }
 
-// The system that owns the bus on the frame: the memory, the VIC's
-// registers, and the clock, which is the VIC's raster. The VIC's half of a
+// Which interrupt, if any, the CPU takes after the instruction whose look
+// was at position look, cycle c of the VIC's line: the NMI on its edge,
+// whatever I says, else the IRQ while its line was low then. The VIC's
+// halves are made up to the look first. Out of the run's loop, so that the
+// loop's state stays in the host's registers.
+[[gnu::noinline]] board_answer choose_interrupt(c64 *board, int c, long long look,
+                                                bool irq_masked) {
+    run_vic_to(board->vic, c);
+    interrupt_kind k = interrupt_kind::none;
+    if (nmi_due(*board, look))
+        k = interrupt_kind::nmi;
+    else if (!irq_masked && irq_low_at(*board, look))
+        k = interrupt_kind::irq;
+    forget_lines_to(*board, look);
+    return answer(*board, static_cast<int>(k));
+}
+
+[[gnu::noinline]] bool nmi_by_out_of_line(c64 *board, long long p) {
+    return nmi_due(*board, p);
+}
+
+[[gnu::noinline]] bool interrupt_can_come_out_of_line(const c64 *board, bool irq_masked) {
+    return interrupt_can_come(*board, irq_masked);
+}
+
+[[gnu::noinline]] int take_nmi_out_of_line(c64 *board) {
+    take_nmi(*board);
+    return interrupt_cycle(*board);
+}
+
+[[gnu::noinline]] board_answer read_board(c64 *board, int c, std::uint16_t address) {
+    return answer(*board, read_io(*board, c, address));
+}
+
+[[gnu::noinline]] board_answer write_board(c64 *board, std::uint16_t *cells, int c,
+                                           std::uint16_t address, std::uint8_t value) {
+    return answer(*board, write_special(*board, cells, c, address, value));
+}
+
+// The system that owns the bus on the frame: the memory, the chips of the
+// I/O area, and the clock, which is the VIC's raster. The VIC's half of a
 // cycle comes before the CPU's access in it; it is made when an access
 // needs it: at the horizon, the first cycle in which BA may be low or the
-// VIC has work, and at every write to a register. Within an instruction,
+// VIC has work, and at every access to the I/O area. Within an instruction,
 // writes follow only stack writes, never a write to a register, so an
 // unchecked one needs no new horizon after a register's write.
 template <bool logged, bool careful = false>
@@ -333,34 +352,55 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     using base = bus_clock<frame_bus<logged, careful>, logged, careful>;
     using base::at, base::cells, base::horizon, base::line_cycles, base::log, base::lost,
         base::record, base::stalled;
-    std::uint16_t *under;
-    frame_vic *vic; // at.line is its line once settled
-    // Whether an interrupt may come: the mask lets a latch through, or the
-    // IRQ line is low or changed since the last look. Only a write to a
-    // register or a look changes it.
-    bool watch;
+    c64 *board; // at.line is its VIC's line once settled
+    // The first cycle of the clock's line from which an interrupt may come,
+    // as the board told it last, so that an instruction's end looks at the
+    // board with one comparison.
+    int interrupt_cycle;
 
-    explicit frame_bus(machine &m) : base(m), under(m.under), vic(&m.vic), watch(watching()) {}
+    explicit frame_bus(machine &m)
+        : base(m), board(&m.board),
+          interrupt_cycle((note_interrupt_dues(m.board), ::interrupt_cycle(m.board))) {}
 
-    bool watching() const {
-        return (vic->reg[vic_mask] & 0x0f) || may_be_low(vic->irq);
+    void take_answer(const board_answer &a) {
+        interrupt_cycle = a.interrupt_cycle;
     }
 
     void store(machine &m) {
         base::store_clock(m);
     }
 
+    // A cell of RAM or ROM gives its byte; one of the I/O area its chip's.
+    std::uint8_t load(std::uint16_t address) {
+        const std::uint16_t cell = cells[address];
+        if (__builtin_expect(cell & io_bit, 0)) {
+            const board_answer a = read_board(board, at.cycle, address);
+            take_answer(a);
+            return static_cast<std::uint8_t>(a.value);
+        }
+        return static_cast<std::uint8_t>(cell);
+    }
+
+    std::uint8_t peek(std::uint16_t address) const {
+        const std::uint16_t cell = cells[address];
+        return (cell & io_bit) ? peek_io(*board, address) : static_cast<std::uint8_t>(cell);
+    }
+
     void settle() {
         if (at.cycle > line_cycles) {
-            at = settled_out_of_line(vic, at);
-            horizon = 0; // the new line's is not known yet
+            const int from = at.cycle;
+            at = settled_out_of_line(&board->vic, at);
+            horizon = 0;                        // the new line's is not known yet
+            interrupt_cycle -= from - at.cycle; // as the lines moved on
         }
     }
 
     void catch_up(std::uint16_t address) {
         const frame_clock k =
-            caught_up<careful>(vic, cells, {static_cast<int>(at.line), at.cycle, horizon, 0},
+            caught_up<careful>(&board->vic, {static_cast<int>(at.line), at.cycle, horizon, 0},
                                address, logged ? log : nullptr);
+        if (k.line != at.line) // the lines moved on
+            interrupt_cycle -= at.cycle + k.waited - k.cycle;
         at = {k.line, k.cycle};
         horizon = k.horizon;
         if (k.waited) {
@@ -369,55 +409,66 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
         }
     }
 
+    // A write to RAM stores; one to the I/O area or under a ROM goes to the
+    // board.
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
         if (checked)
             settle();
         std::uint16_t &cell = cells[address];
-        if (__builtin_expect(cell & (register_bit | port_bit), 0)) {
-            const int n = address & 0x3f;
-            if ((cell & register_bit) && plain_register(n)) { // inline, as it is often
-                vic->reg[n] = value;
-                put_register(cells, n, vic_read(*vic, n));
-            } else {
-                horizon = std::min(horizon, io_write(vic, cells, under, at.cycle, address, value));
-                watch = watching();
-            }
-        } else {
+        if (__builtin_expect(cell & (io_bit | rom_bit | port_bit | next_to_io_bit), 0)) {
+            const board_answer a = write_board(board, cells, at.cycle, address, value);
+            take_answer(a);
+            horizon = std::min(horizon, a.value);
+        } else
             cell = value | runnable_bit;
-        }
         record(address, value, 'W');
         ++at.cycle;
     }
 
     long long position() const {
-        return (vic->frames * vic->lines + at.line) * line_cycles + at.cycle;
+        return position_in_line(board->vic, at.cycle); // at.line is the VIC's
     }
 
     static constexpr bool interrupts = true;
 
-    // Whether the IRQ line may have been low in a cycle of the instruction
-    // just run: it is low, or changed since the last look, or a half that
-    // may set a latch the mask lets through is yet to be made.
-    bool irq_maybe() const {
-        return may_be_low(vic->irq) ||
-               ((vic->reg[vic_mask] & 0x0f) && (vic->due < at.cycle || at.cycle > line_cycles));
-    }
-
-    // Whether the IRQ line was low in the cycle at position look, of the
-    // instruction just run: the VIC's halves are made up to it first.
-    bool irq_low_in(long long look) {
+    // The position of the instruction's look in the VIC's line as the clock
+    // stands, the clock settled into the next line where the look is there.
+    int look_cycle(long long look) {
         if (look - (position() - at.cycle) > line_cycles)
-            settle(); // the look is in the next line
-        run_vic_to(*vic, static_cast<int>(look - (position() - at.cycle)));
-        update_raster(cells, *vic);
-        const bool low = low_at(vic->irq, look);
-        forget_changes_to(vic->irq, look);
-        watch = watching();
-        return low;
+            settle();
+        return static_cast<int>(look - (position() - at.cycle));
     }
 
-    bool irq_can_come() const {
-        return raster_irq_can_come(*vic);
+    // Whether an interrupt may have been asked for by the look of the
+    // instruction just run, as far as the chips' states tell without being
+    // looked at: by the cycle before its last access at the latest. The
+    // NMI whatever I says, the IRQ where it did not mask it.
+    bool interrupt_may_come() const {
+        return at.cycle - 2 >= interrupt_cycle;
+    }
+    bool may_come(bool irq_masked) const {
+        const long long p = position() - 2;
+        return p >= board->nmi_due_at || (!irq_masked && p >= board->irq_due);
+    }
+
+    interrupt_kind interrupt_at(long long look, bool irq_masked) {
+        const board_answer a = choose_interrupt(board, look_cycle(look), look, irq_masked);
+        take_answer(a);
+        return static_cast<interrupt_kind>(a.value);
+    }
+
+    // Whether the NMI's edge came by the cycle at position p: then it takes
+    // over the vector of the sequence being made.
+    bool nmi_by(long long p) {
+        return nmi_by_out_of_line(board, p);
+    }
+
+    void take_nmi() {
+        interrupt_cycle = take_nmi_out_of_line(board);
+    }
+
+    bool interrupt_can_come(bool irq_masked) const {
+        return interrupt_can_come_out_of_line(board, irq_masked);
     }
 };
 
@@ -456,8 +507,21 @@ template <class system> struct core {
     }
 };
 
-template <bool checked, class C> std::uint8_t bus_read(C &m, std::uint16_t address) {
-    return m.bus.template read<checked>(address);
+// The reads, by where they go. An instruction's own bytes, and the
+// dummy reads in their page, look at the I/O area where the instruction
+// does not run unchecked, as one that stands in it or next to it does not
+// (runnable_with_care_bit); the zero page, the stack and the vectors are
+// never the I/O area; any other address may be.
+template <bool checked, class C> std::uint8_t fetch(C &m, std::uint16_t address) {
+    return m.bus.template read<checked, checked>(address);
+}
+
+template <bool checked, class C> std::uint8_t read_page(C &m, std::uint16_t address) {
+    return m.bus.template read<checked, false>(address);
+}
+
+template <bool checked, class C> std::uint8_t read_data(C &m, std::uint16_t address) {
+    return m.bus.template read<checked, true>(address);
 }
 
 template <bool checked, class C> void bus_write(C &m, std::uint16_t address, std::uint8_t value) {
@@ -789,42 +853,42 @@ template <bool checked, class C> effective address_of(C &m, address_mode mode, b
         const bool crossed = (fixed ^ base) & 0xff00;
         if (crossed || always_fixes) { // the read before an indexed write
             m.bus.stalled = false;
-            bus_read<checked>(m, in_page_of(base, fixed));
+            read_data<checked>(m, in_page_of(base, fixed));
         }
         return effective{fixed, static_cast<std::uint8_t>(base >> 8), crossed};
     };
     switch (mode) {
     case address_mode::zp:
-        return {bus_read<checked>(m, r.pc++), 0, false};
+        return {fetch<checked>(m, r.pc++), 0, false};
     case address_mode::zpx:
     case address_mode::zpy: {
-        const std::uint8_t base = bus_read<checked>(m, r.pc++);
-        bus_read<checked>(m, base);
+        const std::uint8_t base = fetch<checked>(m, r.pc++);
+        read_page<checked>(m, base);
         return {static_cast<std::uint8_t>(base + (mode == address_mode::zpx ? r.x : r.y)), 0,
                 false};
     }
     case address_mode::abs: {
-        const std::uint8_t low = bus_read<checked>(m, r.pc++);
-        return {word(low, bus_read<checked>(m, r.pc++)), 0, false};
+        const std::uint8_t low = fetch<checked>(m, r.pc++);
+        return {word(low, fetch<checked>(m, r.pc++)), 0, false};
     }
     case address_mode::abx:
     case address_mode::aby: {
-        const std::uint8_t low = bus_read<checked>(m, r.pc++);
-        const std::uint16_t base = word(low, bus_read<checked>(m, r.pc++));
+        const std::uint8_t low = fetch<checked>(m, r.pc++);
+        const std::uint16_t base = word(low, fetch<checked>(m, r.pc++));
         return indexed(base, mode == address_mode::abx ? r.x : r.y);
     }
     case address_mode::izx: {
-        const std::uint8_t pointer = bus_read<checked>(m, r.pc++);
-        bus_read<checked>(m, pointer);
+        const std::uint8_t pointer = fetch<checked>(m, r.pc++);
+        read_page<checked>(m, pointer);
         const std::uint8_t at = static_cast<std::uint8_t>(pointer + r.x);
-        const std::uint8_t low = bus_read<checked>(m, at);
-        return {word(low, bus_read<checked>(m, static_cast<std::uint8_t>(at + 1))), 0, false};
+        const std::uint8_t low = read_page<checked>(m, at);
+        return {word(low, read_page<checked>(m, static_cast<std::uint8_t>(at + 1))), 0, false};
     }
     default: { // izy
-        const std::uint8_t pointer = bus_read<checked>(m, r.pc++);
-        const std::uint8_t low = bus_read<checked>(m, pointer);
+        const std::uint8_t pointer = fetch<checked>(m, r.pc++);
+        const std::uint8_t low = read_page<checked>(m, pointer);
         const std::uint16_t base =
-            word(low, bus_read<checked>(m, static_cast<std::uint8_t>(pointer + 1)));
+            word(low, read_page<checked>(m, static_cast<std::uint8_t>(pointer + 1)));
         return indexed(base, r.y);
     }
     }
@@ -878,13 +942,7 @@ template <bool checked, class C> void push(C &m, std::uint8_t v) {
 
 template <bool checked, class C> std::uint8_t pull(C &m) {
     ++m.r.s;
-    return bus_read<checked>(m, stack(m.r));
-}
-
-// CLI, SEI and PLP change I in their last cycle, after the CPU has looked
-// for an interrupt.
-bool changes_i_late(mnemonic_id m) {
-    return m == mnemonic_id::CLI || m == mnemonic_id::SEI || m == mnemonic_id::PLP;
+    return read_page<checked>(m, stack(m.r));
 }
 
 // The status as the chip keeps it, from the stack or as given: U always
@@ -900,39 +958,49 @@ std::uint8_t status_pushed(const live_registers &r) {
 
 // The entry of BRK and of the interrupt: PC and the status given pushed, I
 // set, and PC read from the vector at $fffe.
-template <bool checked, class C> void enter(C &m, std::uint8_t pushed) {
+// The entry of BRK and of the interrupts, whose sequence began at position
+// first: PC and the status given pushed, I set, and PC read from the
+// vector: $fffa for the NMI, and for BRK and the IRQ too where the NMI's
+// edge came before the sequence's fourth cycle, $fffe else.
+template <bool checked, class C>
+void enter(C &m, std::uint8_t pushed, long long first, interrupt_kind kind) {
     live_registers &r = m.r;
     push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
     push<checked>(m, static_cast<std::uint8_t>(r.pc));
+    const bool nmi = kind == interrupt_kind::nmi || m.bus.nmi_by(first + 2);
+    if (nmi)
+        m.bus.take_nmi();
     push<checked>(m, pushed);
     set_flag(r, flag_i, true);
-    const std::uint8_t low = bus_read<checked>(m, 0xfffe);
-    r.pc = word(low, bus_read<checked>(m, 0xffff));
+    const std::uint16_t vector = nmi ? 0xfffa : 0xfffe;
+    const std::uint8_t low = read_page<checked>(m, vector);
+    r.pc = word(low, read_page<checked>(m, static_cast<std::uint16_t>(vector + 1)));
 }
 
-// The interrupt sequence: two reads of PC, which stays, then the entry
+// An interrupt's sequence: two reads of PC, which stays, then the entry
 // with B clear.
-template <bool checked, class C> void interrupt(C &m) {
-    bus_read<checked>(m, m.r.pc);
-    bus_read<checked>(m, m.r.pc);
-    enter<checked>(m, static_cast<std::uint8_t>((status(m.r) | flag_u) & ~flag_b));
+template <bool checked, class C> void interrupt(C &m, interrupt_kind kind) {
+    const long long first = m.bus.position();
+    read_data<checked>(m, m.r.pc);
+    read_data<checked>(m, m.r.pc);
+    enter<checked>(m, static_cast<std::uint8_t>((status(m.r) | flag_u) & ~flag_b), first, kind);
 }
 
 // Runs the instruction whose opcode, at PC, decodes as o.
 template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     live_registers &r = m.r;
     const std::uint16_t at = r.pc;
-    bus_read<checked>(m, r.pc++); // the opcode, which o decodes
+    fetch<checked>(m, r.pc++); // the opcode, which o decodes
     const mnemonic_id mn = o.mnemonic;
     step_end result = step_end::none;
     switch (o.kind) {
     case op_kind::read:
         if (o.mode == address_mode::imm)
-            use(r, mn, bus_read<checked>(m, r.pc++));
+            use(r, mn, fetch<checked>(m, r.pc++));
         else if (o.mode == address_mode::imp) // NOP
-            bus_read<checked>(m, r.pc);
+            fetch<checked>(m, r.pc);
         else
-            use(r, mn, bus_read<checked>(m, address_of<checked>(m, o.mode, false).address));
+            use(r, mn, read_data<checked>(m, address_of<checked>(m, o.mode, false).address));
         break;
     case op_kind::write: {
         effective e = address_of<checked>(m, o.mode, true);
@@ -942,26 +1010,26 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     }
     case op_kind::modify:
         if (o.mode == address_mode::acc) {
-            bus_read<checked>(m, r.pc);
+            fetch<checked>(m, r.pc);
             r.a = modify(r, mn, r.a);
         } else {
             const std::uint16_t a = address_of<checked>(m, o.mode, true).address;
-            const std::uint8_t v = bus_read<checked>(m, a);
+            const std::uint8_t v = read_data<checked>(m, a);
             bus_write<checked>(m, a, v); // the old value first, as the NMOS chip writes it
             bus_write<checked>(m, a, modify(r, mn, v));
         }
         break;
     case op_kind::implied:
-        bus_read<checked>(m, r.pc);
+        fetch<checked>(m, r.pc);
         implied(r, mn);
         break;
     case op_kind::push:
-        bus_read<checked>(m, r.pc);
+        fetch<checked>(m, r.pc);
         push<checked>(m, mn == mnemonic_id::PHA ? r.a : status_pushed(r));
         break;
     case op_kind::pull: {
-        bus_read<checked>(m, r.pc);
-        bus_read<checked>(m, stack(r));
+        fetch<checked>(m, r.pc);
+        read_page<checked>(m, stack(r));
         const std::uint8_t v = pull<checked>(m);
         if (mn == mnemonic_id::PLA) {
             r.a = nz(r, v);
@@ -972,38 +1040,40 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         break;
     }
     case op_kind::call: {
-        const std::uint8_t low = bus_read<checked>(m, r.pc++);
-        bus_read<checked>(m, stack(r));
+        const std::uint8_t low = fetch<checked>(m, r.pc++);
+        read_page<checked>(m, stack(r));
         push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
         push<checked>(m, static_cast<std::uint8_t>(r.pc));
-        r.pc = word(low, bus_read<checked>(m, r.pc));
+        r.pc = word(low, fetch<checked>(m, r.pc));
         break;
     }
     case op_kind::ret: {
         if (r.s == m.s_at_start)
             result = step_end::returned;
-        bus_read<checked>(m, r.pc);
-        bus_read<checked>(m, stack(r));
+        fetch<checked>(m, r.pc);
+        read_page<checked>(m, stack(r));
         if (mn == mnemonic_id::RTI)
             set_status(r, status_kept(pull<checked>(m)));
         const std::uint8_t low = pull<checked>(m);
         r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
-            bus_read<checked>(m, r.pc++);
+            read_data<checked>(m, r.pc++); // where it returns to: anywhere
         break;
     }
-    case op_kind::interrupt: // BRK: its padding byte, then the entry with B set
-        bus_read<checked>(m, r.pc++);
-        enter<checked>(m, status_pushed(r));
+    case op_kind::interrupt: { // BRK: its padding byte, then the entry with B set
+        const long long first = m.bus.position() - 1; // the opcode's cycle
+        fetch<checked>(m, r.pc++);
+        enter<checked>(m, status_pushed(r), first, interrupt_kind::irq);
         break;
+    }
     case op_kind::jump: {
-        const std::uint8_t low = bus_read<checked>(m, r.pc++);
-        const std::uint16_t target = word(low, bus_read<checked>(m, r.pc++));
+        const std::uint8_t low = fetch<checked>(m, r.pc++);
+        const std::uint16_t target = word(low, fetch<checked>(m, r.pc++));
         if (o.mode == address_mode::abs) {
             r.pc = target;
         } else { // the pointer's high byte comes from the same page
-            const std::uint8_t to_low = bus_read<checked>(m, target);
-            r.pc = word(to_low, bus_read<checked>(
+            const std::uint8_t to_low = read_data<checked>(m, target);
+            r.pc = word(to_low, read_data<checked>(
                                     m, in_page_of(target, static_cast<std::uint16_t>(target + 1))));
         }
         if (r.pc == at)
@@ -1011,14 +1081,14 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         break;
     }
     case op_kind::branch: {
-        const std::int8_t offset = static_cast<std::int8_t>(bus_read<checked>(m, r.pc++));
+        const std::int8_t offset = static_cast<std::int8_t>(fetch<checked>(m, r.pc++));
         if (!branch_taken(r, mn))
             break;
         m.lost_before_third = m.bus.lost; // for where it looks for an interrupt
-        bus_read<checked>(m, r.pc);
+        fetch<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
-            bus_read<checked>(m, in_page_of(r.pc, target));
+            fetch<checked>(m, in_page_of(r.pc, target));
         r.pc = target;
         if (target == at)
             result = step_end::trapped;
@@ -1072,19 +1142,14 @@ machine machine_for(const std::vector<std::uint8_t> &memory,
 machine frame_machine_for(const std::vector<std::uint8_t> &memory,
                           const std::vector<std::uint8_t> &loaded, const registers &r,
                           const frame_start &start) {
-    std::vector<std::uint16_t> cells = cells_of(memory, loaded);
-    // The 6510's port as a reset leaves it, where the code puts no byte.
-    const std::uint8_t after_reset[] = {0x2f, 0x37};
-    for (int a = 0; a < 2; ++a)
-        if (!loaded[a])
-            cells[a] = after_reset[a];
-    cells[1] |= port_bit;
-    machine m =
-        machine_with(std::move(cells), r, model_of(start.model).cycles, {start.line, start.cycle});
+    machine m = machine_with(cells_of(memory, loaded), r, model_of(start.model).cycles,
+                             {start.line, start.cycle});
     m.on_frame = true;
-    m.vic = frame_at(start.model, start.registers, start.line, start.cycle);
-    if (registers_shown(byte_at(m, 0x0001)))
-        show_registers(m.cells.data(), m.under, m.vic, true);
+    // The 6510's port as a reset leaves it, where the code puts no byte.
+    const std::uint8_t direction = loaded[0] ? memory[0] : 0x2f,
+                       data = loaded[1] ? memory[1] : 0x37;
+    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle), direction,
+                       data, m.cells.data());
     m.origin = position(m);
     return m;
 }
@@ -1152,16 +1217,20 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             return end(stop_kind::reached, pc, 0);
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote:
-        // a register's cell has no runnable_bit.
-        if (!(cell & runnable_bit))
-            return end(stop_kind::ended, pc, 0);
+        // a register's cell has no runnable_bit. One with care (next to the
+        // I/O area) has each of its accesses look: the horizon is now.
+        if (__builtin_expect(!(cell & runnable_bit), 0)) {
+            if (!(cell & runnable_with_care_bit))
+                return end(stop_kind::ended, pc, 0);
+            c.bus.horizon = 0;
+        }
         const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
             logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0},
-                  false
+                  interrupt_kind::none
         };
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
@@ -1188,8 +1257,9 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             // A trap where an interrupt can come is the code waiting for it:
             // the run ends there only after an interrupt came since it last
             // waited in the same trap.
-            const bool waits = done == step_end::trapped && !(c.r.p & flag_i) &&
-                               c.bus.irq_can_come() && !(pc == trap_pc && interrupted);
+            const bool waits = done == step_end::trapped &&
+                               c.bus.interrupt_can_come((c.r.p & flag_i) != 0) &&
+                               !(pc == trap_pc && interrupted);
             // cppcheck-suppress knownConditionTrueFalse ; always true on the line alone
             if (!waits)
                 return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped,
@@ -1197,17 +1267,20 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             trap_pc = pc;
             interrupted = false;
         }
-        // The interrupt comes after the instruction when the IRQ line was
-        // low in the cycle before the access it looks at and I was clear;
-        // CLI, SEI and PLP change I after the look.
-        if (system::interrupts && c.bus.watch && c.bus.irq_maybe() &&
-            !((changes_i_late(o.mnemonic) ? c.r.p_before_late : c.r.p) & flag_i) &&
-            c.bus.irq_low_in(c.look(pc, o))) {
+        // An interrupt comes after the instruction where it was asked for by
+        // the cycle before the access the instruction looks at: the NMI by
+        // its edge, the IRQ by its line while I was clear; CLI, SEI and PLP
+        // change I after the look.
+        if (system::interrupts && c.bus.interrupt_may_come() &&
+            c.bus.may_come(irq_masked(c.r, o))) {
+            const interrupt_kind kind = c.bus.interrupt_at(c.look(pc, o), irq_masked(c.r, o));
+            if (kind == interrupt_kind::none)
+                continue;
             const run_step entry = {
                 logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
-                      true
+                      kind
             };
-            interrupt<true>(c);
+            interrupt<true>(c, kind);
             interrupted = true;
             if (logged && each) {
                 c.store(m);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vic/frame.h"
+#include "machine/c64.h"
 #include "vic/lines.h"
 
 struct registers {
@@ -17,6 +17,10 @@ struct registers {
 // The flags of p.
 constexpr std::uint8_t flag_c = 0x01, flag_z = 0x02, flag_i = 0x04, flag_d = 0x08, flag_b = 0x10,
                        flag_u = 0x20, flag_v = 0x40, flag_n = 0x80;
+
+// What comes between two instructions: nothing, or the sequence of an
+// interrupt through $fffe or through $fffa.
+enum class interrupt_kind : unsigned char { none, irq, nmi };
 
 // One cycle on the bus: a read ('R'), a write ('W'), or a read that waits
 // for BA ('-'), whose value is none.
@@ -30,18 +34,15 @@ struct bus_cycle {
 
 struct machine {
     registers r;
-    // The 64 KiB, a cell an address: its byte, runnable_bit where an
-    // instruction may start (the bytes the code put there and the bytes the
-    // run has written), and on the frame register_bit where a VIC register
-    // shows instead and port_bit at $01, so that a step has all with one look.
-    // Where a register shows, its cell is register_bit and what a read of it
-    // gives, and the RAM's cell waits in under.
+    // The 64 KiB as the CPU sees them, a cell an address: its byte, and
+    // runnable_bit where an instruction may start (the bytes the code put
+    // there and the bytes the run has written); on the frame, io_bit where
+    // a chip answers instead and rom_bit where a ROM shows (map.h).
     std::vector<std::uint16_t> cells;
-    std::uint16_t under[0x400];
     // The chart's line and the lines after it; null on the frame.
     const code_lines *lines;
     bool on_frame;
-    frame_vic vic; // on the frame: the VIC, which is the clock's raster
+    c64 board; // on the frame: the chips and the map; its VIC is the clock's raster
     int line_cycles;
     machine_cycle at; // the cycle of the next access: on the frame its raster line
     long long origin; // the position at the start
@@ -55,16 +56,14 @@ struct machine {
     std::vector<bus_cycle> *bus;
 };
 
-constexpr std::uint16_t runnable_bit = 0x100, register_bit = 0x200, port_bit = 0x400;
-
 inline std::uint8_t byte_at(const machine &m, std::uint16_t address) {
     return static_cast<std::uint8_t>(m.cells[address]);
 }
 
 // The cycle counted on from cycle 0 of line 0 (of the first frame).
 inline long long position(const machine &m) {
-    const long long line = m.on_frame ? m.vic.frames * m.vic.lines + m.at.line : m.at.line;
-    return line * m.line_cycles + m.at.cycle;
+    return m.on_frame ? position_in_line(m.board.vic, m.at.cycle)
+                      : m.at.line * m.line_cycles + m.at.cycle;
 }
 
 // The cycles a run has taken since it started.

@@ -37,7 +37,7 @@ struct run_step {
     machine_cycle first;   // where it started
     std::uint16_t pc;      // its address; of an interrupt, the address it interrupted
     std::uint8_t bytes[3]; // its opcode and the two after it, as they were; where the bus is kept
-    bool interrupt;        // the interrupt sequence, no instruction
+    interrupt_kind entry;  // an interrupt's sequence, no instruction: irq or nmi
 };
 
 // Whoever lists a run: called after each instruction, with the machine as

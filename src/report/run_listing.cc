@@ -1,6 +1,7 @@
 #include "report/run_listing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "cpu/opcodes.h"
@@ -22,7 +23,9 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     add_hex(line, st.pc, 4);
     add(line, "  ");
     char code[max_disassembly + 1] = "irq";
-    const int length = st.interrupt ? 3 : disassemble(st.pc, st.bytes, code);
+    if (st.entry == interrupt_kind::nmi)
+        std::memcpy(code, "nmi", 3);
+    const int length = st.entry != interrupt_kind::none ? 3 : disassemble(st.pc, st.bytes, code);
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));

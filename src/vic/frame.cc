@@ -214,6 +214,7 @@ void make_halves_to(frame_vic &v, int c) {
 void finish_line(frame_vic &v) {
     run_vic_to(v, v.cycles);
     v.cycle = 0;
+    v.line_start += v.cycles;
     if (++v.line == v.lines) {
         v.line = 0;
         ++v.frames;
@@ -221,7 +222,8 @@ void finish_line(frame_vic &v) {
     v.due = next_due(v);
 }
 
-int vic_write(frame_vic &v, int n, std::uint8_t value) {
+int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
+    run_vic_to(v, c); // the VIC's half of the cycle comes first
     if (plain_register(n)) {
         v.reg[n] = value;
         return v.cycles + 1;

@@ -39,6 +39,7 @@ struct frame_vic {
     int cycle;
     int due; // the next cycle of the line whose half has work; cycles + 1: none
     long long frames;
+    long long line_start; // the position of the line's cycle 0 (frame_position)
     std::uint8_t latches; // $d019's bits 0 to 3
     bool den_seen;        // DEN set in some cycle of line $30 of this frame so far
     // Written in this cycle, for the next half: $d011 in line $30, and a
@@ -65,10 +66,14 @@ vic_start kernal_registers();
 // it is when cycle `cycle` of line `line` is about to begin.
 frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
 
-// The position of the VIC's cycle: the cycles counted on from cycle 0 of
-// line 0 of the first frame.
+// The position of a cycle: the cycles counted on from cycle 0 of line 0 of
+// the first frame. That of cycle c of the VIC's line, and of its own.
+inline long long position_in_line(const frame_vic &v, int c) {
+    return v.line_start + c;
+}
+
 inline long long frame_position(const frame_vic &v) {
-    return (v.frames * v.lines + v.line) * v.cycles + v.cycle;
+    return position_in_line(v, v.cycle);
 }
 
 // The raster counter in the VIC's cycle: the line's number, but in cycle 1
@@ -169,11 +174,12 @@ inline bool plain_register(int n) {
     }
 }
 
-// What a write of the CPU to a register in the VIC's cycle does, the next
-// cycle's half included. Gives the first cycle after the write's in which BA
-// may be low or a half is due, as far as the write changes them: the line's
-// cycles + 1 where it does not.
-int vic_write(frame_vic &v, int n, std::uint8_t value);
+// What a write of the CPU to register n in cycle c of the VIC's line does:
+// the VIC's halves up to that cycle's come first, and where the write has
+// work for it, the next cycle's too. Gives the first cycle after the
+// write's in which BA may be low or a half is due, as far as the write
+// changes them: the line's cycles + 1 where it does not.
+int vic_write(frame_vic &v, int c, int n, std::uint8_t value);
 
 // Whether the 6510's port at $01 shows the VIC's registers at $d000: bit 2
 // set and bits 0 and 1 not both clear.

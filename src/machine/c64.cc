@@ -1,0 +1,178 @@
+#include "machine/c64.h"
+
+namespace {
+
+// The SID, repeated every 32 bytes: no sound is made. The paddles read $ff
+// (none is connected), voice 3's oscillator and envelope 0 (it is never
+// played); the write-only registers give the last byte written to the chip.
+std::uint8_t read_sid(const c64 &m, int n) {
+    switch (n) {
+    case 0x19:
+    case 0x1a:
+        return 0xff;
+    case 0x1b:
+    case 0x1c:
+        return 0;
+    default:
+        return m.sid_bus;
+    }
+}
+
+// CIA 2's line looked at for falling edges up to where the chip has come:
+// the first not yet taken is the NMI's.
+void note_nmi_edges(c64 &m) {
+    const signal_line &l = m.cia2.line;
+    bool low = l.low != ((l.changes & 1) != 0); // before the first change kept
+    for (int k = 0; k < l.changes; ++k) {
+        low = !low;
+        if (low && l.changed[k] > m.nmi_seen_to && l.changed[k] < m.nmi_edge)
+            m.nmi_edge = l.changed[k];
+    }
+    if (m.cia2.now > m.nmi_seen_to)
+        m.nmi_seen_to = m.cia2.now;
+}
+
+cia &cia_at(c64 &m, std::uint16_t a) {
+    return a < 0xdd00 ? m.cia1 : m.cia2;
+}
+
+} // namespace
+
+void note_interrupt_dues(c64 &m) {
+    const frame_vic &v = m.vic;
+    // The VIC's line changes only in a half, a cycle before the CPU's look
+    // sees it, or at a write, which the line's changes show.
+    const long long vic = may_be_low(v.irq)          ? 0
+                          : (v.reg[vic_mask] & 0x0f) ? position_in_line(v, v.due) - 1
+                                                     : never;
+    const long long cia1 = may_be_low(m.cia1.line) ? 0 : m.cia1.line_due;
+    m.irq_due = vic < cia1 ? vic : cia1;
+    m.nmi_due_at = m.nmi_edge < m.cia2.line_due ? m.nmi_edge : m.cia2.line_due;
+}
+
+c64 board_at(const frame_vic &vic, std::uint8_t direction, std::uint8_t data,
+             std::uint16_t *cells) {
+    static const rom_set no_roms;
+    c64 m = {};
+    m.vic = vic;
+    const long long now = position_in_line(vic, vic.cycle);
+    const long long period = tod_period_of(vic.model);
+    m.cia1 = reset_cia(cia_model::old_6526, period, now);
+    m.cia2 = reset_cia(cia_model::old_6526, period, now);
+    write_port(m.map.port, false, direction);
+    write_port(m.map.port, true, data);
+    m.map.roms = &no_roms;
+    apply_map(m.map, cells);
+    m.nmi_edge = never;
+    m.nmi_seen_to = now;
+    note_interrupt_dues(m);
+    return m;
+}
+
+long long tod_period_of(model_id model) {
+    return model == model_id::vic_6569 ? 19705 : 17045; // 985,248 Hz / 50, 1,022,727 Hz / 60
+}
+
+std::uint8_t read_io(c64 &m, int c, std::uint16_t a) {
+    if (a < 0xd400) {
+        run_vic_to(m.vic, c);
+        return vic_read(m.vic, a & 0x3f);
+    }
+    if (a < 0xd800)
+        return read_sid(m, a & 0x1f);
+    if (a < 0xdc00)
+        return m.colour[a & 0x3ff];
+    if (a < 0xde00) {
+        cia &chip = cia_at(m, a);
+        run_cia_to(chip, position_in_line(m.vic, c));
+        const std::uint8_t v = read_cia(chip, a & 0x0f);
+        note_nmi_edges(m);
+        note_interrupt_dues(m);
+        return v;
+    }
+    return 0xff; // no cartridge
+}
+
+std::uint8_t peek_io(const c64 &m, std::uint16_t a) {
+    if (a < 0xd400)
+        return vic_read(m.vic, a & 0x3f);
+    if (a < 0xd800)
+        return read_sid(m, a & 0x1f);
+    if (a < 0xdc00)
+        return m.colour[a & 0x3ff];
+    if (a < 0xde00)
+        return peek_cia(a < 0xdd00 ? m.cia1 : m.cia2, a & 0x0f);
+    return 0xff;
+}
+
+int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value) {
+    const int none = m.vic.cycles + 1;
+    if (cells[a] & next_to_io_bit) { // RAM, which keeps its mark
+        cells[a] = next_to_io(value | runnable_bit);
+        return none;
+    }
+    if (cells[a] & rom_bit) {
+        ram_cell(m.map, cells, a) = value | runnable_bit;
+        return none;
+    }
+    if (cells[a] & port_bit) {
+        write_port(m.map.port, a == 1, value);
+        apply_map(m.map, cells);
+        return none;
+    }
+    if (a < 0xd400) {
+        const int n = a & 0x3f;
+        const int horizon = vic_write(m.vic, c, n, value);
+        // The IRQ line moves with the latches and the mask; the halves that
+        // may set a latch, with the raster's registers, matter where the
+        // mask lets one through.
+        if (n == vic_latches || n == vic_mask || (m.vic.reg[vic_mask] & 0x0f))
+            note_interrupt_dues(m);
+        return horizon;
+    }
+    if (a < 0xd800) {
+        m.sid_bus = value;
+    } else if (a < 0xdc00) {
+        m.colour[a & 0x3ff] = value & 0x0f;
+    } else if (a < 0xde00) {
+        cia &chip = cia_at(m, a);
+        run_cia_to(chip, position_in_line(m.vic, c));
+        write_cia(chip, a & 0x0f, value);
+        note_nmi_edges(m);
+        note_interrupt_dues(m);
+    }
+    return none;
+}
+
+bool nmi_due(c64 &m, long long look) {
+    if (m.cia2.line_due <= look && m.cia2.now < look) {
+        run_cia_to(m.cia2, look);
+        note_nmi_edges(m);
+        note_interrupt_dues(m);
+    }
+    return m.nmi_edge <= look;
+}
+
+bool irq_low_at(c64 &m, long long look) {
+    if (m.cia1.line_due <= look && m.cia1.now < look)
+        run_cia_to(m.cia1, look);
+    return low_at(m.vic.irq, look) || low_at(m.cia1.line, look);
+}
+
+void take_nmi(c64 &m) {
+    m.nmi_edge = never;
+    note_interrupt_dues(m);
+}
+
+void forget_lines_to(c64 &m, long long look) {
+    forget_changes_to(m.vic.irq, look);
+    forget_changes_to(m.cia1.line, look);
+    note_nmi_edges(m);
+    forget_changes_to(m.cia2.line, look);
+    note_interrupt_dues(m);
+}
+
+bool interrupt_can_come(const c64 &m, bool irq_masked) {
+    const bool irq = raster_irq_can_come(m.vic) || cia_can_interrupt(m.cia1);
+    return (irq && !irq_masked) || cia_can_interrupt(m.cia2) || m.nmi_edge < never;
+}

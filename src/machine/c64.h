@@ -1,0 +1,77 @@
+// The C64 around the CPU on the frame: the VIC, the two CIAs, the memory
+// map, the I/O area, and the interrupt lines the chips pull, as the system
+// that answers each access the CPU makes in a cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "cia/cia.h"
+#include "machine/map.h"
+#include "vic/frame.h"
+
+struct c64 {
+    frame_vic vic;
+    cia cia1, cia2; // CIA 1's line is part of /IRQ, CIA 2's is /NMI
+    memory_map map;
+    std::uint8_t colour[0x400]; // four bits a cell
+    std::uint8_t sid_bus;       // the last byte written to the SID
+    // The NMI's falling edges: the position of the first one not yet
+    // taken (never: none), and the position up to which CIA 2's line has
+    // been looked at for them.
+    long long nmi_edge;
+    long long nmi_seen_to;
+    // The first positions at which the IRQ (the VIC's line or CIA 1's) and
+    // the NMI may be asked for, as the chips' states tell: a line low, or
+    // changed since the last look, or a chip not yet brought there that may
+    // pull its line by then. Kept as the chips change.
+    long long irq_due, nmi_due_at;
+};
+
+// The first of irq_due and nmi_due_at as a cycle of the VIC's line, held
+// short of what an int holds.
+inline int interrupt_cycle(const c64 &m) {
+    const long long due = m.irq_due < m.nmi_due_at ? m.irq_due : m.nmi_due_at;
+    const long long c = due - position_in_line(m.vic, 0);
+    return c < (1 << 28) ? static_cast<int>(c) : 1 << 28;
+}
+
+// The board about to make the VIC's next cycle: the CIAs as their reset
+// leaves them, the port as given, no ROM, the colour RAM and the SID 0, the
+// map shown in cells.
+c64 board_at(const frame_vic &vic, std::uint8_t direction, std::uint8_t data, std::uint16_t *cells);
+
+// The TOD pin's pulses: 50 Hz on PAL, 60 Hz on NTSC, in the model's cycles.
+long long tod_period_of(model_id model);
+
+// What a read of an I/O cell at address a gives in the CPU's cycle c of
+// the VIC's line, with its effects.
+std::uint8_t read_io(c64 &m, int c, std::uint16_t a);
+
+// What a read would give, without its effects.
+std::uint8_t peek_io(const c64 &m, std::uint16_t a);
+
+// A write of the CPU to a cell with io_bit or rom_bit, in its cycle c of
+// the VIC's line. Gives the first cycle after it in which BA may be low or a
+// half of the VIC is due, as far as the write changes them: the line's
+// cycles + 1 where it does not.
+int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value);
+
+// Works out irq_due and nmi_due_at anew, after the chips changed.
+void note_interrupt_dues(c64 &m);
+
+// The chips brought up to the cycle at position look, which the VIC's
+// halves have reached: whether /NMI fell by then since it was last taken,
+// and whether /IRQ (the VIC's line or CIA 1's) was low there.
+bool nmi_due(c64 &m, long long look);
+bool irq_low_at(c64 &m, long long look);
+
+// The NMI has been taken: its edge is no longer due.
+void take_nmi(c64 &m);
+
+// After a look at position look: no later look goes back before it.
+void forget_lines_to(c64 &m, long long look);
+
+// Whether an interrupt can still come: the raster's, or a CIA's whose mask
+// lets a flag through that a running timer, the alarm or the serial
+// register can set; CIA 1's with the I flag clear alone.
+bool interrupt_can_come(const c64 &m, bool irq_masked);
