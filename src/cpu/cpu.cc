@@ -290,15 +290,20 @@ template <bool careful>
 
 // What an access to the board hands back to the run's loop, in one of the
 // host's registers: the byte read, the horizon a write leaves or the
-// interrupt chosen, and the first cycle of the line from which an
-// interrupt may come, as the board now tells.
+// interrupt chosen, and where the board's dues changed, the first cycle
+// of the line from which an interrupt may come.
 struct board_answer {
     int value;
     int interrupt_cycle;
 };
 
-board_answer answer(const c64 &board, int value) {
-    return {value, interrupt_cycle(board)};
+// The dues as a cycle where they changed, else a mark that they did not.
+constexpr int dues_kept = INT_MIN;
+
+board_answer answer(c64 &board, int value) {
+    const bool changed = board.dues_changed;
+    board.dues_changed = false;
+    return {value, changed ? interrupt_cycle(board) : dues_kept};
 }
 
 // Which interrupt, if any, the CPU takes after the instruction whose look
@@ -363,7 +368,8 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
           interrupt_cycle((note_interrupt_dues(m.board), ::interrupt_cycle(m.board))) {}
 
     void take_answer(const board_answer &a) {
-        interrupt_cycle = a.interrupt_cycle;
+        if (a.interrupt_cycle != dues_kept)
+            interrupt_cycle = a.interrupt_cycle;
     }
 
     void store(machine &m) {

@@ -48,6 +48,7 @@ void note_interrupt_dues(c64 &m) {
     const long long cia1 = may_be_low(m.cia1.line) ? 0 : m.cia1.line_due;
     m.irq_due = vic < cia1 ? vic : cia1;
     m.nmi_due_at = m.nmi_edge < m.cia2.line_due ? m.nmi_edge : m.cia2.line_due;
+    m.dues_changed = true;
 }
 
 c64 board_at(const frame_vic &vic, std::uint8_t direction, std::uint8_t data,
@@ -105,21 +106,27 @@ std::uint8_t peek_io(const c64 &m, std::uint16_t a) {
     return 0xff;
 }
 
-int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value) {
-    const int none = m.vic.cycles + 1;
-    if (cells[a] & next_to_io_bit) { // RAM, which keeps its mark
+namespace {
+
+// A write under a ROM, to the port, or next to the I/O area.
+int write_other(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) {
+    if (cells[a] & next_to_io_bit) // RAM, which keeps its mark
         cells[a] = next_to_io(value | runnable_bit);
-        return none;
-    }
-    if (cells[a] & rom_bit) {
+    else if (cells[a] & rom_bit)
         ram_cell(m.map, cells, a) = value | runnable_bit;
-        return none;
-    }
-    if (cells[a] & port_bit) {
+    else {
         write_port(m.map.port, a == 1, value);
         apply_map(m.map, cells);
-        return none;
     }
+    return m.vic.cycles + 1;
+}
+
+} // namespace
+
+int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value) {
+    if (!(cells[a] & io_bit))
+        return write_other(m, cells, a, value);
+    const int none = m.vic.cycles + 1;
     if (a < 0xd400) {
         const int n = a & 0x3f;
         const int horizon = vic_write(m.vic, c, n, value);

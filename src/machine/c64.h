@@ -23,8 +23,10 @@ struct c64 {
     // The first positions at which the IRQ (the VIC's line or CIA 1's) and
     // the NMI may be asked for, as the chips' states tell: a line low, or
     // changed since the last look, or a chip not yet brought there that may
-    // pull its line by then. Kept as the chips change.
+    // pull its line by then. Kept as the chips change, and whether they
+    // changed since the CPU last took them.
     long long irq_due, nmi_due_at;
+    bool dues_changed;
 };
 
 // The first of irq_due and nmi_due_at as a cycle of the VIC's line, held
