@@ -31,6 +31,10 @@ enum class option_kind {
     start_line,
     vic_registers,
     until_point,
+    kernal_flag,
+    rom_image,
+    cia_chip,
+    dump_range,
     ascii_flag,
     define,
     help,
@@ -70,6 +74,10 @@ const option options[] = {
     {"--line",      option_kind::start_line,    true },
     {"--vic",       option_kind::vic_registers, true },
     {"--until",     option_kind::until_point,   true },
+    {"--kernal",    option_kind::kernal_flag,   false},
+    {"--rom",       option_kind::rom_image,     true },
+    {"--cia",       option_kind::cia_chip,      true },
+    {"--dump",      option_kind::dump_range,    true },
     {"--ascii",     option_kind::ascii_flag,    false},
     {"--define",    option_kind::define,        true },
     {"--help",      option_kind::help,          false},
@@ -83,24 +91,26 @@ const option *find_option(const char *arg) {
     return nullptr;
 }
 
-unsigned bit(option_kind kind) {
-    return 1u << static_cast<unsigned>(kind);
+std::uint64_t bit(option_kind kind) {
+    return std::uint64_t{1} << static_cast<unsigned>(kind);
 }
 
 // The combinations that make no sense, judged once every argument is read,
 // in this order: the table holds every setting already, --at, --sweep and
 // --total need a code and --sweep excludes the other two, a code runs on a
 // chart's line alone, and a run's options need a run. Null where all is well.
-const char *broken_combination(unsigned given) {
+const char *broken_combination(std::uint64_t given) {
     using K = option_kind;
-    const unsigned line = bit(K::badline_flag) | bit(K::sprite_value);
-    const unsigned code = bit(K::code_text) | bit(K::code_file) | bit(K::prg_file);
-    const unsigned table = bit(K::table_flag), blocked = bit(K::blocked_flag);
-    const unsigned at = bit(K::at_cycle), sweep = bit(K::sweep_flag), total = bit(K::total_flag);
-    const unsigned run = bit(K::run_flag) | bit(K::prg_file);
-    const unsigned of_run = bit(K::entry) | bit(K::registers) | bit(K::steps) | bit(K::cycles) |
-                            bit(K::labels_file) | bit(K::bus_flag);
-    auto has = [given](unsigned kinds) { return (given & kinds) != 0; };
+    const std::uint64_t line = bit(K::badline_flag) | bit(K::sprite_value);
+    const std::uint64_t code = bit(K::code_text) | bit(K::code_file) | bit(K::prg_file);
+    const std::uint64_t table = bit(K::table_flag), blocked = bit(K::blocked_flag);
+    const std::uint64_t at = bit(K::at_cycle), sweep = bit(K::sweep_flag),
+                        total = bit(K::total_flag);
+    const std::uint64_t run = bit(K::run_flag) | bit(K::prg_file);
+    const std::uint64_t of_run = bit(K::entry) | bit(K::registers) | bit(K::steps) |
+                                 bit(K::cycles) | bit(K::labels_file) | bit(K::bus_flag);
+    const std::uint64_t machine = bit(K::kernal_flag) | bit(K::rom_image) | bit(K::cia_chip);
+    auto has = [given](std::uint64_t kinds) { return (given & kinds) != 0; };
     if (has(table) && has(line))
         return "--table holds every setting; it takes no -b or -s";
     if (has(at | sweep | total) && !has(code))
@@ -123,6 +133,12 @@ const char *broken_combination(unsigned given) {
         return "--until needs --run or --prg";
     if (has(bit(K::start_line) | bit(K::vic_registers)) && !has(bit(K::frame_flag)))
         return "--line and --vic need --frame";
+    if (has(machine) && !has(bit(K::frame_flag)))
+        return "--kernal, --rom and --cia need --frame";
+    if (has(bit(K::dump_range)) && !has(run))
+        return "--dump needs --run or --prg";
+    if (has(bit(K::dump_range)) && has(sweep))
+        return "--dump shows one run's memory; it takes no --sweep";
     if (has(bit(K::frame_flag)) && has(bit(K::badline_flag)))
         return "--frame takes its badlines from $d011; it takes no -b";
     if (has(bit(K::bus_flag)) && has(sweep | total))
@@ -144,8 +160,8 @@ bool is_space(char c) {
 // 64-bit long does not stop at 32 bits. "$" and a hex digit is hexadecimal,
 // and "%" and a binary digit binary, as C64 programmers write the value of
 // $d015.
-std::int32_t convert_value(const char *text) {
-    const char *p = text;
+std::int32_t convert_value(const char *typed) {
+    const char *p = typed;
     while (is_space(*p))
         ++p;
     const bool negative = *p == '-';
@@ -173,23 +189,23 @@ std::int32_t convert_value(const char *text) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-bool read_count(const char *text, long long &count) {
+bool read_count(const char *typed, long long &count) {
     const long long most = 1000000000000;
     long long value = 0;
-    for (const char *p = text; *p != '\0'; ++p) {
+    for (const char *p = typed; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9')
             return false;
         value = std::min(10 * value + (*p - '0'), most + 1);
     }
-    if (*text == '\0' || value < 1 || value > most)
+    if (*typed == '\0' || value < 1 || value > most)
         return false;
     count = value;
     return true;
 }
 
-bool read_number(const char *text, long most, long &value) {
+bool read_number(const char *typed, long most, long &value) {
     int base = 10;
-    const char *p = text;
+    const char *p = typed;
     if (*p == '$' || *p == '%') {
         base = *p == '$' ? 16 : 2;
         ++p;
@@ -210,12 +226,12 @@ bool read_number(const char *text, long most, long &value) {
     return true;
 }
 
-bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uint8_t &y,
+bool read_registers(const char *typed, std::uint8_t &a, std::uint8_t &x, std::uint8_t &y,
                     std::uint8_t &s, std::uint8_t &p) {
     const char names[] = "axysp";
     std::uint8_t *const regs[] = {&a, &x, &y, &s, &p};
     bool seen[5] = {};
-    for (const char *at = text;;) {
+    for (const char *at = typed;;) {
         const char *name = std::strchr(names, *at);
         if (*at == '\0' || name == nullptr || at[1] != '=')
             return false;
@@ -239,26 +255,26 @@ bool read_registers(const char *text, std::uint8_t &a, std::uint8_t &x, std::uin
     }
 }
 
-bool read_decimal(const char *text, int least, int most, int &value) {
+bool read_decimal(const char *typed, int least, int most, int &value) {
     int v = 0;
-    for (const char *p = text; *p != '\0'; ++p) {
+    for (const char *p = typed; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9')
             return false;
         v = std::min(10 * v + (*p - '0'), most + 1);
     }
-    if (*text == '\0' || v < least || v > most)
+    if (*typed == '\0' || v < least || v > most)
         return false;
     value = v;
     return true;
 }
 
-bool read_cycle(const char *text, int cycles, int &cycle) {
-    return read_decimal(text, 1, cycles, cycle);
+bool read_cycle(const char *typed, int cycles, int &cycle) {
+    return read_decimal(typed, 1, cycles, cycle);
 }
 
-const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned long long &set) {
+const char *read_vic_items(const char *typed, std::uint8_t (&reg)[0x2f], unsigned long long &set) {
     set = 0;
-    for (const char *at = text;;) {
+    for (const char *at = typed;;) {
         const char *equals = std::strchr(at, '=');
         const char *comma = std::strchr(at, ',');
         if (equals == nullptr || (comma != nullptr && comma < equals))
@@ -293,6 +309,30 @@ const char *read_vic_items(const char *text, std::uint8_t (&reg)[0x2f], unsigned
 
 namespace {
 
+// --rom's NAME=FILE: NAME kernal, basic or chargen.
+bool read_rom_item(const char *item, std::vector<rom_request> &roms) {
+    const char *const names[] = {"basic", "kernal", "chargen"};
+    const char *equals = std::strchr(item, '=');
+    if (equals == nullptr || equals[1] == '\0')
+        return false;
+    const std::size_t length = static_cast<std::size_t>(equals - item);
+    for (int k = 0; k < 3; ++k)
+        if (std::strlen(names[k]) == length && std::strncmp(item, names[k], length) == 0) {
+            roms.push_back({static_cast<rom_kind>(k), equals + 1});
+            return true;
+        }
+    return false;
+}
+
+// --dump's FROM-TO, split at the "-" after FROM's first character.
+bool read_dump_range(const char *range, std::vector<dump_request> &dumps) {
+    const char *dash = *range ? std::strchr(range + 1, '-') : nullptr;
+    if (dash == nullptr || dash[1] == '\0')
+        return false;
+    dumps.push_back({text(range, static_cast<std::size_t>(dash - range)), text(dash + 1)});
+    return true;
+}
+
 // Sets the fault "OPTION TYPED: WHY", unless an earlier one is set.
 void fault_of(value_fault &fault, const char *option, const char *typed, const char *why) {
     if (fault.typed)
@@ -321,7 +361,8 @@ void decimal_fault(value_fault &fault, const char *option, const char *typed, co
 run_settings run_settings_of(const command &c) {
     run_settings s = {};
     s.cycle = 1;
-    s.regs = {0, 0, 0, 0xff, 0x24, 0};
+    // As the KERNAL hands the machine over at SYS, or as a reset leaves the CPU.
+    s.regs = c.run.kernal ? registers{0, 0, 0, 0xf6, 0x20, 0} : registers{0, 0, 0, 0xff, 0x24, 0};
     s.limits = {0, default_cycle_limit, -1};
     const int cycles = model_of(c.line.model).cycles;
     char range[48];
@@ -349,6 +390,15 @@ run_settings run_settings_of(const command &c) {
         std::snprintf(range, sizeof range, "not a line from 0 to %d", last);
         decimal_fault(s.fault, "--line", c.run.line, range);
     }
+    s.parts = {c.run.cia && std::strcmp(c.run.cia, "new") == 0 ? cia_model::new_6526a
+                                                               : cia_model::old_6526,
+               nullptr, c.run.kernal, false, false};
+    for (const char *item : c.run.roms)
+        if (!read_rom_item(item, s.roms))
+            fault_of(s.fault, "--rom", item, "not NAME=FILE, NAME kernal, basic or chargen");
+    for (const char *from_to : c.run.dumps)
+        if (!read_dump_range(from_to, s.dumps))
+            fault_of(s.fault, "--dump", from_to, "not FROM-TO, each an address or a name");
     s.vic = kernal_registers();
     s.vic.reg[0x15] = static_cast<std::uint8_t>(c.line.sprites);
     if (c.run.vic) {
@@ -375,7 +425,7 @@ command read_args(int argc, const char *const argv[]) {
         read.fault = {before, typed, after};
         return read;
     };
-    unsigned given = 0;
+    std::uint64_t given = 0;
     for (int i = 1; i < argc; ++i) {
         const option *o = find_option(argv[i]);
         if (!o)
@@ -456,6 +506,22 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::until_point:
             read.run.until = value;
+            break;
+        case option_kind::kernal_flag:
+            read.run.kernal = true;
+            break;
+        case option_kind::rom_image:
+            read.run.kernal = true;
+            read.run.roms.push_back(value);
+            break;
+        case option_kind::cia_chip:
+            if (std::strcmp(value, "old") != 0 && std::strcmp(value, "new") != 0)
+                return usage("--cia \"", value,
+                             "\": no such chip; the chips are old (the 6526) and new (the 6526A)");
+            read.run.cia = value;
+            break;
+        case option_kind::dump_range:
+            read.run.dumps.push_back(value);
             break;
         case option_kind::ascii_flag:
             read.code.ascii = true;

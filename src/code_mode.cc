@@ -15,6 +15,7 @@
 #include "cpu/cpu.h"
 #include "cpu/run.h"
 #include "diagnostic.h"
+#include "machine/kernal.h"
 #include "report/listing.h"
 #include "report/run_listing.h"
 
@@ -82,6 +83,10 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
     })
         if (where != nullptr && !is_address)
             for (std::string_view form : name_forms(where))
+                how.names.emplace_back(form);
+    for (const dump_request &d : c.start.dumps)
+        for (const text *end : {&d.from, &d.to})
+            for (std::string_view form : name_forms(end->c_str()))
                 how.names.emplace_back(form);
     for (const char *typed : c.code.defines) {
         how.defines.emplace_back();
@@ -161,14 +166,75 @@ bool entry_of(const command &c, const loaded_code &code, const label_map &labels
     return true;
 }
 
+// The ROMs of a run as the KERNAL hands the machine over: the images
+// given, each exactly its size, and the stand-in's where none is.
+bool load_roms(const command &c, rom_set &roms, board_parts &parts) {
+    roms = standin_roms();
+    const std::size_t sizes[] = {0x2000, 0x2000, 0x1000};
+    std::vector<std::uint8_t> *const images[] = {&roms.basic, &roms.kernal, &roms.chargen};
+    for (std::size_t k = 0; k < c.start.roms.size(); ++k) {
+        const rom_request &r = c.start.roms[k];
+        const int which = static_cast<int>(r.kind);
+        text bytes;
+        if (!read_file(r.path, bytes)) {
+            bad_option("--rom", c.run.roms[k], std::strerror(errno));
+            return false;
+        }
+        if (bytes.size() != sizes[which]) {
+            char why[64];
+            std::snprintf(why, sizeof why, "%zu bytes, where the image has %zu", bytes.size(),
+                          sizes[which]);
+            bad_option("--rom", c.run.roms[k], why);
+            return false;
+        }
+        images[which]->assign(bytes.begin(), bytes.end());
+        parts.kernal_image = parts.kernal_image || r.kind == rom_kind::kernal;
+        parts.basic_image = parts.basic_image || r.kind == rom_kind::basic;
+    }
+    parts.roms = &roms;
+    return true;
+}
+
+// --dump's ranges as addresses.
+bool dump_ranges(const command &c, const loaded_code &code, const label_map &labels,
+                 std::vector<std::pair<std::uint16_t, std::uint16_t>> &ranges) {
+    for (const dump_request &d : c.start.dumps) {
+        std::uint16_t ends[2];
+        const text *const typed[] = {&d.from, &d.to};
+        for (int k = 0; k < 2; ++k) {
+            long number = 0;
+            const bool is_address = read_number(typed[k]->c_str(), 0xffff, number);
+            if (!address_of("--dump", typed[k]->c_str(), is_address,
+                            static_cast<std::uint16_t>(number), code, labels, ends[k]))
+                return false;
+        }
+        if (ends[0] > ends[1]) {
+            bad_option("--dump", (d.from + "-" + d.to).c_str(), "FROM comes after TO");
+            return false;
+        }
+        ranges.emplace_back(ends[0], ends[1]);
+    }
+    return true;
+}
+
 code_outcome bad_value(const value_fault &f) {
     diagnose(f.before, f.typed, f.after);
     return fault;
 }
 
+using memory_ranges = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// What follows a run's last line: the text it printed, and the memory asked for.
+void put_after_run(std::FILE *out, const machine &m, const memory_ranges &dumps) {
+    put_printed(out, m.board.printed);
+    for (const auto &[from, to] : dumps)
+        put_dump(out, m, from, to);
+}
+
 // Runs the machine that make gives for a start cycle, and prints it.
 template <typename make_fn>
-bool print_run(const command &c, const run_limits &limits, int start, make_fn make) {
+bool print_run(const command &c, const run_limits &limits, int start, const memory_ranges &dumps,
+               make_fn make) {
     std::FILE *out = stdout;
     if (c.code.sweep) {
         put_sweep_header(out, c.run.frame);
@@ -180,11 +246,16 @@ bool print_run(const command &c, const run_limits &limits, int start, make_fn ma
         return std::ferror(out) == 0;
     }
     machine m = make(start);
+    if (m.reset_failed) {
+        diagnose("the KERNAL image's reset did not reach BASIC in 20000000 cycles");
+        return false;
+    }
     if (c.run.bus) {
         put_bus_header(out);
         bus_rows rows(out);
         m.bus = &rows.bus;
         run_machine(m, limits, static_cast<step_visitor *>(&rows));
+        put_after_run(out, m, dumps);
         return std::ferror(out) == 0;
     }
     run_rows rows(out);
@@ -197,6 +268,7 @@ bool print_run(const command &c, const run_limits &limits, int start, make_fn ma
         why = run_machine(m, limits, static_cast<step_visitor *>(&rows));
     }
     put_run_end(out, m, why);
+    put_after_run(out, m, dumps);
     return std::ferror(out) == 0;
 }
 
@@ -224,15 +296,21 @@ code_outcome run(const command &c, int start) {
             return fault;
         limits.until = until;
     }
+    memory_ranges dumps;
+    if (!dump_ranges(c, code, labels, dumps))
+        return fault;
     if (c.run.frame) {
-        frame_start on_frame = {c.line.model, c.start.vic, c.start.line, start};
-        return {false, print_run(c, limits, start, [&](int from) {
+        frame_start on_frame = {c.line.model, c.start.vic, c.start.line, start, c.start.parts};
+        rom_set roms;
+        if (c.run.kernal && !load_roms(c, roms, on_frame.parts))
+            return fault;
+        return {false, print_run(c, limits, start, dumps, [&](int from) {
                     on_frame.cycle = from;
                     return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
                 })};
     }
     const code_lines lines = lines_of(c.line);
-    return {false, print_run(c, limits, start, [&](int from) {
+    return {false, print_run(c, limits, start, dumps, [&](int from) {
                 return machine_for(code.p.memory, code.p.loaded, r, lines, from);
             })};
 }

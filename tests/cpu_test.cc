@@ -434,7 +434,13 @@ machine twin_machine(const twin_case &t, const program &p, const code_lines &lin
     const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
     if (!t.frame)
         return machine_for(p.memory, p.loaded, r, lines, t.start);
-    frame_start f = {t.model, kernal_registers(), t.line, t.start};
+    frame_start f = {
+        t.model,
+        kernal_registers(),
+        t.line,
+        t.start,
+        {cia_model::old_6526, nullptr, false, false, false}
+    };
     f.registers.reg[0x15] = t.sprites;
     unsigned long long given = 0;
     EXPECT_EQ(nullptr, t.vic ? read_vic_items(t.vic, f.registers.reg, given) : nullptr);

@@ -469,6 +469,10 @@ void write_cia(cia &c, int n, std::uint8_t value) {
     note_line_due(c);
 }
 
+bool written_before_cycle(int n) {
+    return n >= cia_ta_low && n <= cia_tb_high;
+}
+
 bool cia_can_interrupt(const cia &c) {
     return c.line_due < never;
 }

@@ -84,6 +84,12 @@ std::uint8_t peek_cia(const cia &c, int n);
 // What a write of the CPU to register n in the chip's cycle now does.
 void write_cia(cia &c, int n, std::uint8_t value);
 
+// The CPU's access in a cycle comes after the chip's work in it: a read
+// sees the cycle's count, and a write acts from the next cycle on. But a
+// timer's latch is written in time for the reload of its own cycle: for
+// registers 4-7 the chip's cycle comes after the write.
+bool written_before_cycle(int n);
+
 // Whether a flag that the mask lets through can still come: a running
 // timer, the clock's alarm, the serial register shifting.
 bool cia_can_interrupt(const cia &c);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cpu/opcodes.h"
+#include "machine/kernal.h"
 
 namespace {
 
@@ -160,6 +161,10 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
         return load(address);
     }
 
+    std::uint8_t opcode_of_chip(std::uint16_t address) const {
+        return load(address);
+    }
+
     void store(machine &m) {
         base::store_clock(m);
         m.low = low;
@@ -236,6 +241,9 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     static constexpr void take_nmi() {}
     static constexpr bool interrupt_can_come(bool) {
         return false;
+    }
+    static constexpr kernal_end act_at_hook(std::uint16_t, std::uint8_t) {
+        return kernal_end::none;
     }
 };
 
@@ -331,6 +339,10 @@ board_answer answer(c64 &board, int value) {
     return interrupt_can_come(*board, irq_masked);
 }
 
+[[gnu::noinline]] kernal_end act_at_hook_out_of_line(c64 *board, std::uint16_t pc, std::uint8_t a) {
+    return act_at_hook(*board, pc, a);
+}
+
 [[gnu::noinline]] int take_nmi_out_of_line(c64 *board) {
     take_nmi(*board);
     return interrupt_cycle(*board);
@@ -390,6 +402,17 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     std::uint8_t peek(std::uint16_t address) const {
         const std::uint16_t cell = cells[address];
         return (cell & io_bit) ? peek_io(*board, address) : static_cast<std::uint8_t>(cell);
+    }
+
+    // The byte a chip's register gives the opcode fetch at address, in the
+    // fetch's own cycle: the clock waits for BA first, as the fetch will,
+    // and the chip's state is made up to the cycle. The fetch's read after,
+    // in the same cycle, finds the same; each access of the instruction
+    // still looks.
+    std::uint8_t opcode_of_chip(std::uint16_t address) {
+        catch_up(address);
+        horizon = 0;
+        return load(address);
     }
 
     void settle() {
@@ -476,6 +499,10 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     bool interrupt_can_come(bool irq_masked) const {
         return interrupt_can_come_out_of_line(board, irq_masked);
     }
+
+    kernal_end act_at_hook(std::uint16_t pc, std::uint8_t a) {
+        return act_at_hook_out_of_line(board, pc, a);
+    }
 };
 
 bool branch_taken(const live_registers &r, mnemonic_id m);
@@ -488,11 +515,13 @@ template <class system> struct core {
     system bus;
     const decoded *decode;
     int s_at_start; // of the run; none, outside the bytes, for a step alone
+    int return_to;  // the machine's
     // The cycles lost before the third access of the taken branch run last.
     long long lost_before_third;
 
     explicit core(machine &m)
-        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), lost_before_third(0) {}
+        : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), return_to(m.return_to),
+          lost_before_third(0) {}
 
     // The position of the cycle before the access at which the instruction
     // at pc, just run, looked for an interrupt: its last, but the second of
@@ -962,18 +991,16 @@ std::uint8_t status_pushed(const live_registers &r) {
     return static_cast<std::uint8_t>(status(r) | flag_b | flag_u);
 }
 
-// The entry of BRK and of the interrupt: PC and the status given pushed, I
-// set, and PC read from the vector at $fffe.
 // The entry of BRK and of the interrupts, whose sequence began at position
 // first: PC and the status given pushed, I set, and PC read from the
 // vector: $fffa for the NMI, and for BRK and the IRQ too where the NMI's
-// edge came before the sequence's fourth cycle, $fffe else.
+// edge came by the sequence's fourth cycle, $fffe else.
 template <bool checked, class C>
 void enter(C &m, std::uint8_t pushed, long long first, interrupt_kind kind) {
     live_registers &r = m.r;
     push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
     push<checked>(m, static_cast<std::uint8_t>(r.pc));
-    const bool nmi = kind == interrupt_kind::nmi || m.bus.nmi_by(first + 2);
+    const bool nmi = kind == interrupt_kind::nmi || m.bus.nmi_by(first + 3);
     if (nmi)
         m.bus.take_nmi();
     push<checked>(m, pushed);
@@ -1064,6 +1091,8 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
             read_data<checked>(m, r.pc++); // where it returns to: anywhere
+        if (r.pc == m.return_to)
+            result = step_end::returned;
         break;
     }
     case op_kind::interrupt: { // BRK: its padding byte, then the entry with B set
@@ -1129,6 +1158,7 @@ machine machine_with(std::vector<std::uint16_t> cells, const registers &r, int l
     m.cells = std::move(cells);
     m.line_cycles = line_cycles;
     m.at = at;
+    m.return_to = -1;
     return m;
 }
 
@@ -1145,18 +1175,88 @@ machine machine_for(const std::vector<std::uint8_t> &memory,
     return m;
 }
 
+namespace {
+
+// The cycles a KERNAL image's reset may take to reach BASIC.
+constexpr long long reset_cycle_limit = 20000000;
+
+// The machine as a KERNAL image's reset leaves it, the code then put in
+// RAM and started at r.pc as SYS starts it: A, X, Y and P from $030c-$030f,
+// SYS's return address pushed.
+machine machine_after_reset(const std::vector<std::uint8_t> &memory,
+                            const std::vector<std::uint8_t> &loaded, const registers &r,
+                            const frame_start &start) {
+    const std::vector<std::uint8_t> none(0x10000, 0);
+    machine m = machine_with(cells_of(none, none), {0, 0, 0, 0xff, 0x24, 0},
+                             model_of(start.model).cycles, {start.line, start.cycle});
+    m.on_frame = true;
+    for (std::uint16_t &cell : m.cells)
+        cell |= runnable_bit;
+    board_parts without_hooks = start.parts;
+    without_hooks.kernal = false; // the KERNAL's entries do not act while it resets
+    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle),
+                       without_hooks, 0x2f, 0x37, m.cells.data());
+    m.board.map.all_runnable = true;
+    auto word_at = [&m](std::uint16_t a) {
+        return static_cast<std::uint16_t>(byte_at(m, a) |
+                                          byte_at(m, static_cast<std::uint16_t>(a + 1)) << 8);
+    };
+    m.r.pc = word_at(0xfffc);
+    m.origin = position(m);
+    const int basic = start.parts.basic_image ? 0xffcf : word_at(0xa000);
+    m.reset_failed = run_machine(m, {0, reset_cycle_limit, basic}).kind != stop_kind::reached;
+    c64 &b = m.board;
+    set_hooks(b.map, m.cells.data(), kernal_hooks,
+              static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
+    b.printed.clear();
+    for (std::size_t a = 0; a < 0x10000; ++a)
+        if (loaded[a])
+            ram_cell(b.map, m.cells.data(), static_cast<std::uint16_t>(a)) =
+                static_cast<std::uint16_t>(memory[a] | runnable_bit);
+    auto push = [&m](std::uint8_t v) {
+        ram_cell(m.board.map, m.cells.data(), static_cast<std::uint16_t>(0x100 | m.r.s--)) =
+            v | runnable_bit;
+    };
+    push(static_cast<std::uint8_t>((sys_return - 1) >> 8));
+    push(static_cast<std::uint8_t>(sys_return - 1));
+    m.r = {byte_at(m, 0x030c),
+           byte_at(m, 0x030d),
+           byte_at(m, 0x030e),
+           m.r.s,
+           status_kept(byte_at(m, 0x030f)),
+           r.pc};
+    m.return_to = sys_return;
+    m.origin = position(m);
+    note_interrupt_dues(b);
+    return m;
+}
+
+} // namespace
+
 machine frame_machine_for(const std::vector<std::uint8_t> &memory,
                           const std::vector<std::uint8_t> &loaded, const registers &r,
                           const frame_start &start) {
+    if (start.parts.kernal && start.parts.kernal_image)
+        return machine_after_reset(memory, loaded, r, start);
     machine m = machine_with(cells_of(memory, loaded), r, model_of(start.model).cycles,
                              {start.line, start.cycle});
     m.on_frame = true;
-    // The 6510's port as a reset leaves it, where the code puts no byte.
-    const std::uint8_t direction = loaded[0] ? memory[0] : 0x2f,
-                       data = loaded[1] ? memory[1] : 0x37;
-    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle), direction,
-                       data, m.cells.data());
+    const bool kernal = start.parts.kernal;
+    if (kernal) // all of RAM, as code may start anywhere
+        for (std::uint16_t &cell : m.cells)
+            cell |= runnable_bit;
+    // The 6510's port as a reset leaves it, or as IOINIT does, where the
+    // code puts no byte.
+    const std::uint8_t direction = loaded[0] ? memory[0] : 0x2f, data = loaded[1] ? memory[1]
+                                                                        : kernal  ? 0xe7
+                                                                                  : 0x37;
+    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle), start.parts,
+                       direction, data, m.cells.data());
     m.origin = position(m);
+    if (kernal) {
+        hand_over(m.board, m.cells.data(), m.origin);
+        m.return_to = sys_return;
+    }
     return m;
 }
 
@@ -1186,7 +1286,7 @@ namespace {
 template <bool logged, class system>
 stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     core<system> c(m);
-    c.s_at_start = c.r.s;
+    c.s_at_start = m.return_to < 0 ? c.r.s : 0x100; // the KERNAL's SYS returns by address
     // The position at which the cycle limit ends the run.
     const long long last_position = limits.cycles + m.origin;
     // The limits are looked at after a stretch of instructions too short to
@@ -1206,7 +1306,19 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     long long stretch_length = stretch(), stretch_left = stretch_length;
     auto end = [&](stop_kind kind, std::uint16_t at, long long limit) {
         c.store(m);
-        return stop_reason{kind, at, limit};
+        return stop_reason{kind, at, limit, {}};
+    };
+    // An end that the KERNAL's entries make, before the instruction at at.
+    auto end_by_kernal = [&](kernal_end e, std::uint16_t at) {
+        c.store(m);
+        const stop_kind kinds[] = {stop_kind::reset, stop_kind::reset, stop_kind::brk,
+                                   stop_kind::basic, stop_kind::load};
+        stop_reason why{kinds[static_cast<int>(e)], at, 0, {}};
+        if (e == kernal_end::brk)
+            why.at = brk_address(m.board, m.cells.data(), m.r.s);
+        if (e == kernal_end::load)
+            why.name = load_name(m.board, m.cells.data());
+        return why;
     };
     // --until's address, armed once an instruction has run where it is the
     // entry's: the first stretch is then that instruction alone. A run with
@@ -1225,18 +1337,28 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // An instruction starts only in RAM that the code or the run wrote:
         // a register's cell has no runnable_bit. One with care (next to the
         // I/O area) has each of its accesses look: the horizon is now.
+        // Where the KERNAL acts, it does so first; a chip's register gives
+        // the opcode that it holds.
+        const machine_cycle start = logged ? c.bus.where() : c.bus.at;
+        std::uint8_t byte = static_cast<std::uint8_t>(cell);
         if (__builtin_expect(!(cell & runnable_bit), 0)) {
             if (!(cell & runnable_with_care_bit))
                 return end(stop_kind::ended, pc, 0);
             c.bus.horizon = 0;
+            if (cell & hook_bit) {
+                const kernal_end e = c.bus.act_at_hook(pc, c.r.a);
+                if (e != kernal_end::none)
+                    return end_by_kernal(e, pc);
+            }
+            if (cell & io_bit)
+                byte = c.bus.opcode_of_chip(pc);
         }
-        const std::uint8_t byte = static_cast<std::uint8_t>(cell);
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
         run_step st = {
-            logged ? c.bus.where() : c.bus.at, pc, {byte, 0, 0},
-                  interrupt_kind::none
+            start, pc, {byte, 0, 0},
+              interrupt_kind::none
         };
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
@@ -1276,8 +1398,10 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // An interrupt comes after the instruction where it was asked for by
         // the cycle before the access the instruction looks at: the NMI by
         // its edge, the IRQ by its line while I was clear; CLI, SEI and PLP
-        // change I after the look.
-        if (system::interrupts && c.bus.interrupt_may_come() &&
+        // change I after the look. BRK looks at none, as an interrupt's
+        // own sequence does not: an edge of the NMI late in it waits for the
+        // handler's first instruction.
+        if (system::interrupts && o.kind != op_kind::interrupt && c.bus.interrupt_may_come() &&
             c.bus.may_come(irq_masked(c.r, o))) {
             const interrupt_kind kind = c.bus.interrupt_at(c.look(pc, o), irq_masked(c.r, o));
             if (kind == interrupt_kind::none)

@@ -54,6 +54,11 @@ struct machine {
     // Where the cycles go when they are wanted: the bus of the instruction
     // run last; null when nobody looks.
     std::vector<bus_cycle> *bus;
+    // Where an RTS or RTI that returns there ends a run, as the KERNAL hands
+    // it over (SYS's return); -1: where S is what it was at the start.
+    int return_to;
+    // With a KERNAL image: its reset did not reach BASIC.
+    bool reset_failed;
 };
 
 inline std::uint8_t byte_at(const machine &m, std::uint16_t address) {
@@ -83,11 +88,17 @@ struct frame_start {
     vic_start registers;
     int line;
     int cycle;
+    board_parts parts;
 };
 
 // The start of a run on the frame: memory as the code leaves it, with $00 =
 // $2f and $01 = $37 where the code puts no byte, the VIC as the frame has
-// made it from its line 0 up to the start.
+// made it from its line 0 up to the start. As the KERNAL hands the machine
+// over, with --kernal: the stand-in's state (machine/kernal.h), or with a
+// KERNAL image, the state its reset leaves, run from the start unlisted up
+// to BASIC's first call of CHRIN ($ffcf), or without a BASIC image to its
+// jump through ($a000); the code is then put in RAM and starts as SYS
+// starts it.
 machine frame_machine_for(const std::vector<std::uint8_t> &memory,
                           const std::vector<std::uint8_t> &loaded, const registers &r,
                           const frame_start &start);

@@ -14,14 +14,21 @@ enum class stop_kind {
     jam,      // before an instruction: a JAM opcode
     steps,    // after the given number of instructions
     cycles,   // at the end of the first instruction (or interrupt) that reaches the limit
-    returned, // an RTS or RTI while S was what it was at the start
+    returned, // an RTS or RTI while S was what it was at the start, or to SYS's return
     trapped,  // a JMP or taken branch to its own address, where it waits for no interrupt
+    // Where the KERNAL's entries end it (machine/kernal.h), before an
+    // instruction there:
+    reset, // RESET
+    brk,   // BRK's routine: at is the BRK's address
+    basic, // back in BASIC, at its READY or its warm start
+    load,  // LOAD: name is the file's
 };
 
 struct stop_reason {
     stop_kind kind;
-    std::uint16_t at; // the instruction's address
-    long long limit;  // of steps or cycles
+    std::uint16_t at;               // the instruction's address
+    long long limit;                // of steps or cycles
+    std::vector<std::uint8_t> name; // LOAD's, its bytes as the program gave them
 };
 
 struct run_limits {

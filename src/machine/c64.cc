@@ -1,5 +1,7 @@
 #include "machine/c64.h"
 
+#include "machine/kernal.h"
+
 namespace {
 
 // The SID, repeated every 32 bytes: no sound is made. The paddles read $ff
@@ -51,19 +53,23 @@ void note_interrupt_dues(c64 &m) {
     m.dues_changed = true;
 }
 
-c64 board_at(const frame_vic &vic, std::uint8_t direction, std::uint8_t data,
-             std::uint16_t *cells) {
+c64 board_at(const frame_vic &vic, const board_parts &parts, std::uint8_t direction,
+             std::uint8_t data, std::uint16_t *cells) {
     static const rom_set no_roms;
     c64 m = {};
     m.vic = vic;
     const long long now = position_in_line(vic, vic.cycle);
     const long long period = tod_period_of(vic.model);
-    m.cia1 = reset_cia(cia_model::old_6526, period, now);
-    m.cia2 = reset_cia(cia_model::old_6526, period, now);
+    m.cia1 = reset_cia(parts.cia, period, now);
+    m.cia2 = reset_cia(parts.cia, period, now);
     write_port(m.map.port, false, direction);
     write_port(m.map.port, true, data);
-    m.map.roms = &no_roms;
+    m.map.roms = parts.roms ? parts.roms : &no_roms;
+    m.map.all_runnable = parts.kernal;
     apply_map(m.map, cells);
+    if (parts.kernal)
+        set_hooks(m.map, cells, kernal_hooks,
+                  static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
     m.nmi_edge = never;
     m.nmi_seen_to = now;
     note_interrupt_dues(m);
@@ -143,8 +149,9 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
         m.colour[a & 0x3ff] = value & 0x0f;
     } else if (a < 0xde00) {
         cia &chip = cia_at(m, a);
-        run_cia_to(chip, position_in_line(m.vic, c));
-        write_cia(chip, a & 0x0f, value);
+        const int n = a & 0x0f;
+        run_cia_to(chip, position_in_line(m.vic, c) - (written_before_cycle(n) ? 1 : 0));
+        write_cia(chip, n, value);
         note_nmi_edges(m);
         note_interrupt_dues(m);
     }

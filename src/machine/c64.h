@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cia/cia.h"
 #include "machine/map.h"
@@ -27,6 +28,7 @@ struct c64 {
     // changed since the CPU last took them.
     long long irq_due, nmi_due_at;
     bool dues_changed;
+    std::vector<std::uint8_t> printed; // what the program sent to CHROUT
 };
 
 // The first of irq_due and nmi_due_at as a cycle of the VIC's line, held
@@ -37,10 +39,22 @@ inline int interrupt_cycle(const c64 &m) {
     return c < (1 << 28) ? static_cast<int>(c) : 1 << 28;
 }
 
+// What a board is made of besides the VIC: the CIAs' model, the ROMs that
+// show (none: no ROM, RAM in their areas), and whether it is the machine
+// as the KERNAL hands it over, where code may start anywhere and the
+// KERNAL's entries act (kernal.h).
+struct board_parts {
+    cia_model cia;
+    const rom_set *roms;
+    bool kernal;
+    bool kernal_image, basic_image; // images given, not the stand-in's
+};
+
 // The board about to make the VIC's next cycle: the CIAs as their reset
-// leaves them, the port as given, no ROM, the colour RAM and the SID 0, the
-// map shown in cells.
-c64 board_at(const frame_vic &vic, std::uint8_t direction, std::uint8_t data, std::uint16_t *cells);
+// leaves them, the port as given, the colour RAM and the SID 0, the map
+// shown in cells.
+c64 board_at(const frame_vic &vic, const board_parts &parts, std::uint8_t direction,
+             std::uint8_t data, std::uint16_t *cells);
 
 // The TOD pin's pulses: 50 Hz on PAL, 60 Hz on NTSC, in the model's cycles.
 long long tod_period_of(model_id model);

@@ -35,6 +35,15 @@ bank io_bank(int bits, const rom_set &roms) {
     return roms.chargen.empty() ? bank::ram : bank::rom;
 }
 
+// The hooks of area a, which shows its ROM: where an instruction starts
+// with care.
+void mark_hooks(const memory_map &m, std::uint16_t *cells, const area &a) {
+    for (int h = 0; h < m.hook_count; ++h)
+        if (m.hooks[h] >= a.first && static_cast<unsigned>(m.hooks[h] - a.first) < a.size)
+            cells[m.hooks[h]] = static_cast<std::uint16_t>((cells[m.hooks[h]] & 0xff) | rom_bit |
+                                                           hook_bit | runnable_with_care_bit);
+}
+
 // Puts area a's bank b in cells, where it showed was before.
 void show(memory_map &m, std::uint16_t *cells, const area &a, bank was, bank b,
           const std::vector<std::uint8_t> &rom) {
@@ -45,7 +54,9 @@ void show(memory_map &m, std::uint16_t *cells, const area &a, bank was, bank b,
     if (was == bank::ram)
         for (unsigned k = 0; k < a.size; ++k)
             ram[k] = first[k];
-    const std::uint16_t runnable = m.all_runnable ? runnable_bit : 0;
+    // Code may start in the I/O area as the KERNAL hands the machine over,
+    // with care, as the chips give its bytes.
+    const std::uint16_t runnable = m.all_runnable ? runnable_with_care_bit : 0;
     for (unsigned k = 0; k < a.size; ++k) {
         if (b == bank::ram)
             first[k] = ram[k];
@@ -54,6 +65,8 @@ void show(memory_map &m, std::uint16_t *cells, const area &a, bank was, bank b,
         else
             first[k] = static_cast<std::uint16_t>(rom[k] | rom_bit | runnable_bit);
     }
+    if (b == bank::rom)
+        mark_hooks(m, cells, a);
 }
 
 } // namespace
@@ -68,6 +81,15 @@ std::uint16_t plain_ram(std::uint16_t cell) {
     const std::uint16_t runnable =
         (cell & (runnable_bit | runnable_with_care_bit)) ? runnable_bit : 0;
     return static_cast<std::uint16_t>((cell & 0xff) | runnable);
+}
+
+void set_hooks(memory_map &m, std::uint16_t *cells, const std::uint16_t *hooks, int count) {
+    m.hooks = hooks;
+    m.hook_count = count;
+    if (m.basic_area == bank::rom)
+        mark_hooks(m, cells, basic_area);
+    if (m.kernal_area == bank::rom)
+        mark_hooks(m, cells, kernal_area);
 }
 
 std::uint8_t read_port(const cpu_port &p, bool data) {
@@ -109,8 +131,9 @@ void apply_map(memory_map &m, std::uint16_t *cells) {
     m.kernal_area = kernal;
     for (unsigned a = io_area.first - 2; a < io_area.first; ++a)
         cells[a] = io == bank::io ? next_to_io(cells[a]) : plain_ram(cells[a]);
-    cells[0] = read_port(m.port, false) | port_bit;
-    cells[1] = read_port(m.port, true) | port_bit;
+    const std::uint16_t runnable = m.all_runnable ? runnable_bit : 0;
+    cells[0] = read_port(m.port, false) | port_bit | runnable;
+    cells[1] = read_port(m.port, true) | port_bit | runnable;
 }
 
 std::uint16_t &ram_cell(memory_map &m, std::uint16_t *cells, std::uint16_t a) {

@@ -42,6 +42,9 @@ struct memory_map {
     cpu_port port;
     const rom_set *roms;
     bool all_runnable; // as the KERNAL hands the machine over: code may start anywhere
+    // The ROMs' addresses where the machine acts as an instruction starts.
+    const std::uint16_t *hooks;
+    int hook_count;
     bank basic_area, io_area, kernal_area;
     // The RAM's cells where a bank hides them: $a000-$bfff, $d000-$dfff and
     // $e000-$ffff, one after the other.
@@ -68,6 +71,10 @@ void apply_map(memory_map &m, std::uint16_t *cells);
 // A RAM cell marked as next to the I/O area, and as plain RAM again.
 std::uint16_t next_to_io(std::uint16_t cell);
 std::uint16_t plain_ram(std::uint16_t cell);
+
+// Gives the map its hooks, marked where their ROMs show now and as they
+// show from then on.
+void set_hooks(memory_map &m, std::uint16_t *cells, const std::uint16_t *hooks, int count);
 
 // Where cell a of a bank's area keeps its RAM in under.
 std::size_t under_index(std::uint16_t a);

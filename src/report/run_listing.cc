@@ -41,6 +41,24 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     flush(line);
 }
 
+// The text the C64 printed, as far as ASCII shows it: $0d a line break,
+// $20-$5b and $5d themselves (the capital letters of the C64's default
+// characters among them), every other byte as {$xx}.
+void add_c64_text(line_buffer &line, const std::vector<std::uint8_t> &bytes) {
+    for (const std::uint8_t b : bytes) {
+        if (b == 0x0d) {
+            add(line, "\n");
+        } else if ((b >= 0x20 && b <= 0x5b) || b == 0x5d) {
+            const char c = static_cast<char>(b);
+            add(line, &c, 1);
+        } else {
+            add(line, "{$");
+            add_hex(line, b, 2);
+            add(line, "}");
+        }
+    }
+}
+
 // The reason a run stopped.
 void add_stop_reason(line_buffer &line, const stop_reason &why) {
     switch (why.kind) {
@@ -69,6 +87,20 @@ void add_stop_reason(line_buffer &line, const stop_reason &why) {
         add_decimal(line, why.limit, 1);
         add(line, " cycles");
         return;
+    case stop_kind::reset:
+        add(line, "reset");
+        return;
+    case stop_kind::brk:
+        add(line, "brk at $");
+        break;
+    case stop_kind::basic:
+        add(line, "back in basic");
+        return;
+    case stop_kind::load:
+        add(line, "load \"");
+        add_c64_text(line, why.name);
+        add(line, "\"");
+        return;
     }
     add_hex(line, why.at, 4);
 }
@@ -83,9 +115,10 @@ void put_stopped(std::FILE *stream, const stop_reason &why) {
 
 // The sweep's word for each end, in stop_kind's order; in place, as
 // pointers would be relocations for the loader.
-const char stop_words[][9] = {"reached", "ended", "jam", "steps", "limit", "returned", "trapped"};
+const char stop_words[][9] = {"reached", "ended", "jam", "steps", "limit", "returned",
+                              "trapped", "reset", "brk", "basic", "load"};
 static_assert(sizeof stop_words / sizeof stop_words[0] ==
-                  static_cast<std::size_t>(stop_kind::trapped) + 1,
+                  static_cast<std::size_t>(stop_kind::load) + 1,
               "a word for every end, in stop_kind's order");
 
 } // namespace
@@ -150,4 +183,33 @@ void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_re
     add(line, stop_words[static_cast<int>(why.kind)]);
     add(line, "\n");
     flush(line);
+}
+
+void put_printed(std::FILE *stream, const std::vector<std::uint8_t> &printed) {
+    if (printed.empty())
+        return;
+    std::fputs("printed:\n", stream);
+    line_buffer line = line_for(stream);
+    add_c64_text(line, printed);
+    if (printed.back() != 0x0d)
+        add(line, "\n");
+    flush(line);
+}
+
+void put_dump(std::FILE *stream, const machine &m, std::uint16_t from, std::uint16_t to) {
+    for (unsigned row = from; row <= to; row += 16) {
+        line_buffer line = line_for(stream);
+        add_hex(line, row, 4);
+        add(line, ":");
+        for (unsigned a = row; a <= to && a < row + 16; ++a) {
+            add(line, " ");
+            const std::uint16_t cell = m.cells[a];
+            add_hex(line,
+                    (cell & io_bit) ? peek_io(m.board, static_cast<std::uint16_t>(a))
+                                    : static_cast<std::uint8_t>(cell),
+                    2);
+        }
+        add(line, "\n");
+        flush(line);
+    }
 }

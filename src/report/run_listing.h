@@ -37,6 +37,14 @@ struct bus_rows final : step_visitor {
 // The total line and "stopped: " with the reason.
 void put_run_end(std::FILE *stream, const machine &m, const stop_reason &why);
 
+// What the program sent to CHROUT, where it sent anything: a line
+// "printed:", then the text as ASCII shows it ($0d a line break, $20-$5b
+// and $5d themselves, every other byte as {$xx}), ended by a line break.
+void put_printed(std::FILE *stream, const std::vector<std::uint8_t> &printed);
+
+// The CPU's view of memory from from to to, 16 bytes a line: "c000: a9 01 ...".
+void put_dump(std::FILE *stream, const machine &m, std::uint16_t from, std::uint16_t to);
+
 // CSV: "start,cycles,lost" as the header, on the frame with
 // ",line,cycle,stop"; then a row for the run from each start cycle.
 void put_sweep_header(std::FILE *stream, bool on_frame);

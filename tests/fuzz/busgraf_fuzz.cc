@@ -370,7 +370,7 @@ void check_code(const command &c) {
     registers r = c.start.regs;
     r.pc = p.instructions.front().address;
     if (c.run.frame) {
-        const frame_start f = {c.line.model, c.start.vic, c.start.line, start};
+        const frame_start f = {c.line.model, c.start.vic, c.start.line, start, c.start.parts};
         check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
         return;
     }
