@@ -515,19 +515,26 @@ template <class system> struct core {
     system bus;
     const decoded *decode;
     int s_at_start; // of the run; none, outside the bytes, for a step alone
-    int return_to;  // the machine's
+    int return_to;  // SYS's return address, where the KERNAL handed over; -1 else
     // The cycles lost before the third access of the taken branch run last.
     long long lost_before_third;
+    // The position of the cycle by which the NMI's edge took over the vector
+    // of the last BRK.
+    long long vector_chosen;
 
     explicit core(machine &m)
         : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), return_to(m.return_to),
-          lost_before_third(0) {}
+          lost_before_third(0), vector_chosen(0) {}
 
     // The position of the cycle before the access at which the instruction
     // at pc, just run, looked for an interrupt: its last, but the second of
     // a taken branch that crossed no page, which is a cycle and the third
-    // access's waits before its last.
+    // access's waits before its last. BRK looks where it chose its vector,
+    // as an interrupt's own sequence looks at none: an edge of the NMI after
+    // that waits for the handler's first instruction.
     long long look(std::uint16_t pc, const decoded &o) const {
+        if (o.kind == op_kind::interrupt)
+            return vector_chosen;
         const long long before_last = bus.position() - 2;
         const std::uint16_t next = static_cast<std::uint16_t>(pc + 2);
         // A branch leaves the flags it was taken by as they were.
@@ -1000,7 +1007,8 @@ void enter(C &m, std::uint8_t pushed, long long first, interrupt_kind kind) {
     live_registers &r = m.r;
     push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
     push<checked>(m, static_cast<std::uint8_t>(r.pc));
-    const bool nmi = kind == interrupt_kind::nmi || m.bus.nmi_by(first + 3);
+    m.vector_chosen = first + 3;
+    const bool nmi = kind == interrupt_kind::nmi || m.bus.nmi_by(m.vector_chosen);
     if (nmi)
         m.bus.take_nmi();
     push<checked>(m, pushed);
@@ -1091,8 +1099,6 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         r.pc = word(low, pull<checked>(m));
         if (mn == mnemonic_id::RTS)
             read_data<checked>(m, r.pc++); // where it returns to: anywhere
-        if (r.pc == m.return_to)
-            result = step_end::returned;
         break;
     }
     case op_kind::interrupt: { // BRK: its padding byte, then the entry with B set
@@ -1286,7 +1292,7 @@ namespace {
 template <bool logged, class system>
 stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     core<system> c(m);
-    c.s_at_start = m.return_to < 0 ? c.r.s : 0x100; // the KERNAL's SYS returns by address
+    c.s_at_start = c.r.s;
     // The position at which the cycle limit ends the run.
     const long long last_position = limits.cycles + m.origin;
     // The limits are looked at after a stretch of instructions too short to
@@ -1384,24 +1390,26 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         if (done != step_end::none) {
             // A trap where an interrupt can come is the code waiting for it:
             // the run ends there only after an interrupt came since it last
-            // waited in the same trap.
-            const bool waits = done == step_end::trapped &&
-                               c.bus.interrupt_can_come((c.r.p & flag_i) != 0) &&
-                               !(pc == trap_pc && interrupted);
+            // waited in the same trap. Handed over by the KERNAL, the code
+            // returns where SYS's return address takes it.
+            const bool waits = done == step_end::trapped
+                                   ? c.bus.interrupt_can_come((c.r.p & flag_i) != 0) &&
+                                         !(pc == trap_pc && interrupted)
+                                   : c.return_to >= 0 && c.r.pc != c.return_to;
             // cppcheck-suppress knownConditionTrueFalse ; always true on the line alone
             if (!waits)
                 return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped,
                            pc, 0);
-            trap_pc = pc;
-            interrupted = false;
+            if (done == step_end::trapped) {
+                trap_pc = pc;
+                interrupted = false;
+            }
         }
         // An interrupt comes after the instruction where it was asked for by
         // the cycle before the access the instruction looks at: the NMI by
         // its edge, the IRQ by its line while I was clear; CLI, SEI and PLP
-        // change I after the look. BRK looks at none, as an interrupt's
-        // own sequence does not: an edge of the NMI late in it waits for the
-        // handler's first instruction.
-        if (system::interrupts && o.kind != op_kind::interrupt && c.bus.interrupt_may_come() &&
+        // change I after the look.
+        if (system::interrupts && c.bus.interrupt_may_come() &&
             c.bus.may_come(irq_masked(c.r, o))) {
             const interrupt_kind kind = c.bus.interrupt_at(c.look(pc, o), irq_masked(c.r, o));
             if (kind == interrupt_kind::none)
