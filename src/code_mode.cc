@@ -231,24 +231,31 @@ void put_after_run(std::FILE *out, const machine &m, const memory_ranges &dumps)
         put_dump(out, m, from, to);
 }
 
-// Runs the machine that make gives for a start cycle, and prints it.
+// Runs the machine that make gives for a start cycle, and prints it; a
+// KERNAL image whose reset does not reach BASIC is a fault, told before
+// anything is printed.
 template <typename make_fn>
-bool print_run(const command &c, const run_limits &limits, int start, const memory_ranges &dumps,
-               make_fn make) {
+code_outcome print_run(const command &c, const run_limits &limits, int start,
+                       const memory_ranges &dumps, make_fn make) {
     std::FILE *out = stdout;
+    machine m = make(c.code.sweep ? 1 : start);
+    if (m.reset_failed) {
+        char why[80];
+        std::snprintf(why, sizeof why,
+                      "the KERNAL image's reset did not reach BASIC in %lld cycles",
+                      reset_cycle_limit);
+        diagnose(why);
+        return fault;
+    }
     if (c.code.sweep) {
         put_sweep_header(out, c.run.frame);
         for (int from = 1; from <= model_of(c.line.model).cycles; ++from) {
-            machine m = make(from);
+            if (from > 1)
+                m = make(from);
             const stop_reason why = run_machine(m, limits);
             put_sweep_row(out, from, m, why);
         }
-        return std::ferror(out) == 0;
-    }
-    machine m = make(start);
-    if (m.reset_failed) {
-        diagnose("the KERNAL image's reset did not reach BASIC in 20000000 cycles");
-        return false;
+        return {false, std::ferror(out) == 0};
     }
     if (c.run.bus) {
         put_bus_header(out);
@@ -256,7 +263,7 @@ bool print_run(const command &c, const run_limits &limits, int start, const memo
         m.bus = &rows.bus;
         run_machine(m, limits, static_cast<step_visitor *>(&rows));
         put_after_run(out, m, dumps);
-        return std::ferror(out) == 0;
+        return {false, std::ferror(out) == 0};
     }
     run_rows rows(out);
     stop_reason why;
@@ -269,7 +276,7 @@ bool print_run(const command &c, const run_limits &limits, int start, const memo
     }
     put_run_end(out, m, why);
     put_after_run(out, m, dumps);
-    return std::ferror(out) == 0;
+    return {false, std::ferror(out) == 0};
 }
 
 code_outcome run(const command &c, int start) {
@@ -304,15 +311,15 @@ code_outcome run(const command &c, int start) {
         rom_set roms;
         if (c.run.kernal && !load_roms(c, roms, on_frame.parts))
             return fault;
-        return {false, print_run(c, limits, start, dumps, [&](int from) {
-                    on_frame.cycle = from;
-                    return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
-                })};
+        return print_run(c, limits, start, dumps, [&](int from) {
+            on_frame.cycle = from;
+            return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
+        });
     }
     const code_lines lines = lines_of(c.line);
-    return {false, print_run(c, limits, start, dumps, [&](int from) {
-                return machine_for(code.p.memory, code.p.loaded, r, lines, from);
-            })};
+    return print_run(c, limits, start, dumps, [&](int from) {
+        return machine_for(code.p.memory, code.p.loaded, r, lines, from);
+    });
 }
 
 code_outcome trace(const command &c, int start) {

@@ -1183,9 +1183,6 @@ machine machine_for(const std::vector<std::uint8_t> &memory,
 
 namespace {
 
-// The cycles a KERNAL image's reset may take to reach BASIC.
-constexpr long long reset_cycle_limit = 20000000;
-
 // The machine as a KERNAL image's reset leaves it, the code then put in
 // RAM and started at r.pc as SYS starts it: A, X, Y and P from $030c-$030f,
 // SYS's return address pushed.

@@ -38,6 +38,11 @@ struct run_limits {
 };
 
 constexpr long long default_cycle_limit = 1000000;
+// As the KERNAL hands the machine over, whose entries end a run as BASIC's
+// return, LOAD or BRK: a hundred million, some 100 seconds of the machine.
+constexpr long long kernal_cycle_limit = 100000000;
+// The cycles a KERNAL image's reset may take to reach BASIC.
+constexpr long long reset_cycle_limit = 20000000;
 
 // What one instruction of a run did, for whoever lists it.
 struct run_step {
