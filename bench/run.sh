@@ -178,16 +178,24 @@ SOURCE
     is=$(instructions sim65 -x $cycles "$work/run.sim")
     printf '  host instructions an emulated cycle: busgraf %s, sim65 %s (target 15: %s)\n' \
         "$(ratio "$ib" $cycles)" "$(ratio "$is" $cycles)" "$(verdict "$(ratio "$ib" $cycles)" 15)"
-    # The same run on the frame, which touches no register: within sim65's
-    # wall time, and within 1.3 times the host instructions a cycle of the
-    # run above.
+    # The same run on the frame, which touches no register, both CIAs idle:
+    # within sim65's wall time, and within 1.1 times the host instructions
+    # a cycle of the frame run before the CIAs came (19.1, busgraf 1.8.1);
+    # with --kernal, CIA 1's timer interrupting every 16,422 cycles through
+    # the stand-in's $ea31, within 1.3 times.
+    frame_before_cias=19.1
     tf=$(wall "$bin" --prg "$work/run.prg" --frame --total --cycles $cycles)
     printf 'The same run with --frame: busgraf %s s, sim65 %s s, ratio %s (target 1.0: %s)\n' \
         "$tf" "$ts" "$(ratio "$tf" "$ts")" "$(verdict "$(ratio "$tf" "$ts")" 1.0)"
     if_=$(instructions "$bin" --prg "$work/run.prg" --frame --total --cycles $cycles)
-    printf '  host instructions an emulated cycle: %s against %s, ratio %s (target 1.3: %s)\n' \
-        "$(ratio "$if_" $cycles)" "$(ratio "$ib" $cycles)" "$(ratio "$if_" "$ib")" \
-        "$(verdict "$(ratio "$if_" "$ib")" 1.3)"
+    printf '  host instructions an emulated cycle: %s, %s times 1.8.1'"'"'s %s (target 1.1: %s); %s times the run without --frame\n' \
+        "$(ratio "$if_" $cycles)" "$(ratio "$(ratio "$if_" $cycles)" $frame_before_cias)" \
+        $frame_before_cias "$(verdict "$(ratio "$(ratio "$if_" $cycles)" $frame_before_cias)" 1.1)" \
+        "$(ratio "$if_" "$ib")"
+    ik=$(instructions "$bin" --prg "$work/run.prg" --frame --kernal --total --cycles $cycles)
+    printf 'The same run with --frame --kernal: host instructions a cycle %s, %s times 1.8.1'"'"'s frame run (target 1.3: %s)\n' \
+        "$(ratio "$ik" $cycles)" "$(ratio "$(ratio "$ik" $cycles)" $frame_before_cias)" \
+        "$(verdict "$(ratio "$(ratio "$ik" $cycles)" $frame_before_cias)" 1.3)"
     # An FLD loop that writes $d011, $d012 and $d020 in every line, a pass a
     # line whether or not the VIC listens, so that both runs make the same
     # instructions: on the frame within 1.5 times the host instructions a
@@ -244,6 +252,18 @@ SOURCE
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi
+# The C64 emulator test suite, each program run in turn as the tests run
+# it: within two minutes in all.
+suite_start=$(date +%s.%N)
+for program in tests/c64-test-suite/*; do
+    [[ $program == *.md ]] && continue
+    "$bin" --run --frame --kernal --prg "$program" --total >/dev/null
+done
+suite_time=$(awk -v a="$suite_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+printf 'The C64 test suite, %d programs in turn: %s s (target 120: %s)\n' \
+    "$(find tests/c64-test-suite -type f ! -name '*.md' | wc -l)" "$suite_time" \
+    "$(verdict "$suite_time" 120)"
+
 # A game's source of about 4,400 lines in ACME's syntax (zones, a macro, loops
 # of data, conditions, tables): busgraf reads it, and runs one instruction,
 # within the wall time ACME takes to assemble it (medians of runs in turn).

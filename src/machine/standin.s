@@ -2,7 +2,7 @@
 ; syntax (busgraf reads it too). Where no ROM image is given, --kernal maps
 ; these 16 KiB where the ROMs would be: $a000-$bfff, then $e000-$ffff.
 ; Every address not set below holds an RTS. The machine acts at some
-; addresses as an instruction starts there (machine/standin.cc): CHROUT
+; addresses as an instruction starts there (src/machine/kernal.cc): CHROUT
 ; prints A; BRK's routine, BASIC's READY and warm start, LOAD and RESET end
 ; the run. Everything else is the code here, at the cycles of its own
 ; instructions.
