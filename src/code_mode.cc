@@ -228,7 +228,7 @@ using memory_ranges = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 void put_after_run(std::FILE *out, const machine &m, const memory_ranges &dumps) {
     put_printed(out, m.board.printed);
     for (const auto &[from, to] : dumps)
-        put_dump(out, m, from, to);
+        put_dump(out, from, memory_seen(m, from, to));
 }
 
 // Runs the machine that make gives for a start cycle, and prints it; a
@@ -253,14 +253,13 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
             if (from > 1)
                 m = make(from);
             const stop_reason why = run_machine(m, limits);
-            put_sweep_row(out, from, m, why);
+            put_sweep_row(out, from, m.on_frame, totals_of(m), why);
         }
         return {false, std::ferror(out) == 0};
     }
     if (c.run.bus) {
         put_bus_header(out);
         bus_rows rows(out);
-        m.bus = &rows.bus;
         run_machine(m, limits, static_cast<step_visitor *>(&rows));
         put_after_run(out, m, dumps);
         return {false, std::ferror(out) == 0};
@@ -271,10 +270,9 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
         why = run_machine(m, limits);
     } else {
         put_run_header(out, c.line, c.run.frame);
-        m.bus = &rows.bus;
         why = run_machine(m, limits, static_cast<step_visitor *>(&rows));
     }
-    put_run_end(out, m, why);
+    put_run_end(out, totals_of(m), why);
     put_after_run(out, m, dumps);
     return {false, std::ferror(out) == 0};
 }

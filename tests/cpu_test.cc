@@ -197,16 +197,13 @@ std::vector<std::string> run_bus_rows(const settings &s, const std::string &sour
     const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
     const code_lines lines = lines_of(s);
     machine m = machine_for(p.memory, p.loaded, r, lines, start);
-    std::vector<bus_cycle> bus;
-    m.bus = &bus;
     std::vector<std::string> rows;
-    run_machine(m, {0, default_cycle_limit, -1}, [&](const machine &, const run_step &st) {
+    run_machine(m, {0, default_cycle_limit, -1}, [&](const run_step &st) {
         std::string row = std::to_string(st.first.line) + " " + std::to_string(st.first.cycle) +
-                          " " + std::to_string(bus.back().cycle) + " ";
-        for (const bus_cycle &b : bus)
-            row += b.access;
+                          " " + std::to_string(st.bus[st.accesses - 1].cycle) + " ";
+        for (int k = 0; k < st.accesses; ++k)
+            row += st.bus[k].access;
         rows.push_back(row);
-        bus.clear();
     });
     return rows;
 }

@@ -22,8 +22,8 @@ inline std::string run_listing_text(const settings &s, machine m, const run_limi
     return printed([&](std::FILE *f) {
                put_run_header(f, s, m.on_frame);
                run_rows rows(f);
-               m.bus = &rows.bus;
-               put_run_end(f, m, run_as(how, m, limits, &rows));
+               const stop_reason why = run_as(how, m, limits, &rows);
+               put_run_end(f, totals_of(m), why);
                return std::ferror(f) == 0;
            })
         .text;
@@ -33,7 +33,6 @@ inline std::string run_bus_text(machine m, const run_limits &limits, run_by how 
     return printed([&](std::FILE *f) {
                put_bus_header(f);
                bus_rows rows(f);
-               m.bus = &rows.bus;
                run_as(how, m, limits, &rows);
                return std::ferror(f) == 0;
            })
@@ -43,7 +42,8 @@ inline std::string run_bus_text(machine m, const run_limits &limits, run_by how 
 // The totals of a quiet run, as --total prints them.
 inline std::string run_total_text(machine m, const run_limits &limits, run_by how = run_by::fast) {
     return printed([&](std::FILE *f) {
-               put_run_end(f, m, run_as(how, m, limits));
+               const stop_reason why = run_as(how, m, limits);
+               put_run_end(f, totals_of(m), why);
                return std::ferror(f) == 0;
            })
         .text;

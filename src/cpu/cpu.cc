@@ -400,8 +400,7 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     }
 
     std::uint8_t peek(std::uint16_t address) const {
-        const std::uint16_t cell = cells[address];
-        return (cell & io_bit) ? peek_io(*board, address) : static_cast<std::uint8_t>(cell);
+        return peek_cell(*board, cells, address);
     }
 
     // The byte a chip's register gives the opcode fetch at address, in the
@@ -1170,6 +1169,13 @@ machine machine_with(std::vector<std::uint16_t> cells, const registers &r, int l
 
 } // namespace
 
+std::vector<std::uint8_t> memory_seen(const machine &m, std::uint16_t from, std::uint16_t to) {
+    std::vector<std::uint8_t> bytes;
+    for (unsigned a = from; a <= to; ++a)
+        bytes.push_back(peek_cell(m.board, m.cells.data(), static_cast<std::uint16_t>(a)));
+    return bytes;
+}
+
 machine machine_for(const std::vector<std::uint8_t> &memory,
                     const std::vector<std::uint8_t> &loaded, const registers &r,
                     const code_lines &lines, int start) {
@@ -1323,6 +1329,18 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             why.name = load_name(m.board, m.cells.data());
         return why;
     };
+    // An instruction or an interrupt's sequence just made, with what it left
+    // and its bus, to whoever lists the run; st.lost held the cycles lost
+    // before it.
+    auto hand_on = [&](run_step &st) {
+        c.store(m);
+        st.after = m.r;
+        st.bus = m.bus->data();
+        st.accesses = static_cast<int>(m.bus->size());
+        st.lost = m.lost - st.lost;
+        (*each)(st);
+        m.bus->clear();
+    };
     // --until's address, armed once an instruction has run where it is the
     // entry's: the first stretch is then that instruction alone. A run with
     // --until takes the loop that lists, whether or not it lists.
@@ -1359,10 +1377,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
-        run_step st = {
-            start, pc, {byte, 0, 0},
-              interrupt_kind::none
-        };
+        run_step st = {start, pc, {byte, 0, 0}, interrupt_kind::none, {}, nullptr, 0, c.bus.lost};
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
             st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
@@ -1371,10 +1386,8 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // accesses need not look at BA or the line's end.
         // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
         const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
-        if (logged && each) {
-            c.store(m);
-            (*each)(m, st);
-        }
+        if (logged && each)
+            hand_on(st);
         if (--stretch_left == 0) {
             until = limits.until;
             steps_done += stretch_length;
@@ -1411,16 +1424,13 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             const interrupt_kind kind = c.bus.interrupt_at(c.look(pc, o), irq_masked(c.r, o));
             if (kind == interrupt_kind::none)
                 continue;
-            const run_step entry = {
-                logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0},
-                      kind
-            };
+            run_step entry = {
+                logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0}, kind, {}, nullptr, 0,
+                c.bus.lost};
             interrupt<true>(c, kind);
             interrupted = true;
-            if (logged && each) {
-                c.store(m);
-                (*each)(m, entry);
-            }
+            if (logged && each)
+                hand_on(entry);
             // The sequence is no instruction for --steps; the cycle limit is
             // looked at after it as after one.
             steps_done += stretch_length - stretch_left;
@@ -1442,16 +1452,26 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     return run_core<false, frame_bus<false>>(m, limits, nullptr);
 }
 
+// The run that hands each step on: the bus of each, kept here while it is
+// listed.
+template <bool careful>
+stop_reason run_listed(machine &m, const run_limits &limits, step_visitor *each) {
+    std::vector<bus_cycle> log;
+    m.bus = each ? &log : nullptr;
+    const stop_reason why = m.on_frame ? run_core<true, frame_bus<true, careful>>(m, limits, each)
+                                       : run_core<true, line_bus<true, careful>>(m, limits, each);
+    m.bus = nullptr;
+    return why;
+}
+
 } // namespace
 
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each) {
-    if (m.bus || each || limits.until >= 0)
-        return m.on_frame ? run_core<true, frame_bus<true>>(m, limits, each)
-                          : run_core<true, line_bus<true>>(m, limits, each);
+    if (each || limits.until >= 0)
+        return run_listed<false>(m, limits, each);
     return m.on_frame ? run_quiet_on_frame(m, limits) : run_quiet(m, limits);
 }
 
 stop_reason run_machine_careful(machine &m, const run_limits &limits, step_visitor *each) {
-    return m.on_frame ? run_core<true, frame_bus<true, true>>(m, limits, each)
-                      : run_core<true, line_bus<true, true>>(m, limits, each);
+    return run_listed<true>(m, limits, each);
 }

@@ -65,6 +65,10 @@ inline std::uint8_t byte_at(const machine &m, std::uint16_t address) {
     return static_cast<std::uint8_t>(m.cells[address]);
 }
 
+// The CPU's view of memory from from to to, as reads would give it
+// without their effects.
+std::vector<std::uint8_t> memory_seen(const machine &m, std::uint16_t from, std::uint16_t to);
+
 // The cycle counted on from cycle 0 of line 0 (of the first frame).
 inline long long position(const machine &m) {
     return m.on_frame ? position_in_line(m.board.vic, m.at.cycle)

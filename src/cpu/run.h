@@ -44,26 +44,35 @@ constexpr long long kernal_cycle_limit = 100000000;
 // The cycles a KERNAL image's reset may take to reach BASIC.
 constexpr long long reset_cycle_limit = 20000000;
 
-// What one instruction of a run did, for whoever lists it.
+// What one instruction of a run did, or an interrupt's sequence, as the
+// run hands it to whoever lists it.
 struct run_step {
     machine_cycle first;   // where it started
     std::uint16_t pc;      // its address; of an interrupt, the address it interrupted
-    std::uint8_t bytes[3]; // its opcode and the two after it, as they were; where the bus is kept
+    std::uint8_t bytes[3]; // its opcode and the two after it, as they were
     interrupt_kind entry;  // an interrupt's sequence, no instruction: irq or nmi
+    registers after;       // the registers as it left them
+    const bus_cycle *bus;  // its cycles on the bus, first to last
+    int accesses;          // how many
+    long long lost;        // of them, the reads that waited for BA
 };
 
-// Whoever lists a run: called after each instruction, with the machine as
-// it left it.
+// Whoever lists a run: handed each instruction as it is run.
 struct step_visitor {
-    virtual void operator()(const machine &m, const run_step &st) = 0;
+    virtual void operator()(const run_step &st) = 0;
 
   protected:
     ~step_visitor() = default;
 };
 
+// A run's totals as it stands.
+inline run_totals totals_of(const machine &m) {
+    return {cycles_since(m), m.lost, m.at};
+}
+
 // Runs m from its PC until one of the ends, handing each instruction, and
-// each interrupt's entry, to each when there is one. Where m keeps no bus,
-// nobody looks and no --until is given, the run goes as fast as it can.
+// each interrupt's entry, to each when there is one. Where nobody looks,
+// the run goes as fast as it can.
 stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each = nullptr);
 
 // The slow twin of run_machine, for the tests: every access looks at BA
@@ -71,14 +80,14 @@ stop_reason run_machine(machine &m, const run_limits &limits, step_visitor *each
 // tool never calls it, and its build leaves it out.
 stop_reason run_machine_careful(machine &m, const run_limits &limits, step_visitor *each = nullptr);
 
-// The same, with each a callable of (const machine &, const run_step &).
+// The same, with each a callable of (const run_step &).
 template <typename visit>
 stop_reason run_machine(machine &m, const run_limits &limits, visit each) {
     struct adapter final : step_visitor {
         visit &f;
         explicit adapter(visit &v) : f(v) {}
-        void operator()(const machine &after, const run_step &st) override {
-            f(after, st);
+        void operator()(const run_step &st) override {
+            f(st);
         }
     } a(each);
     return run_machine(m, limits, static_cast<step_visitor *>(&a));

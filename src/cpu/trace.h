@@ -57,12 +57,6 @@ inline instruction_run run_instruction(const code_lines &lines, const instructio
     return run;
 }
 
-struct run_totals {
-    long long cycles;
-    long long lost;
-    machine_cycle next; // where the next instruction would start
-};
-
 // Runs the whole program from cycle start of line 0, handing each
 // instruction's run to each(ins, run) when it is given.
 template <typename visit>

@@ -66,6 +66,12 @@ std::uint8_t read_io(c64 &m, int c, std::uint16_t a);
 // What a read would give, without its effects.
 std::uint8_t peek_io(const c64 &m, std::uint16_t a);
 
+// What a read of the cell at a would give, without its effects: its byte,
+// or its chip's.
+inline std::uint8_t peek_cell(const c64 &m, const std::uint16_t *cells, std::uint16_t a) {
+    return (cells[a] & io_bit) ? peek_io(m, a) : static_cast<std::uint8_t>(cells[a]);
+}
+
 // A write of the CPU to a cell with io_bit or rom_bit, in its cycle c of
 // the VIC's line. Gives the first cycle after it in which BA may be low or a
 // half of the VIC is due, as far as the write changes them: the line's

@@ -140,10 +140,6 @@ void put_ram(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) 
     cell = static_cast<std::uint16_t>((cell & ~0xff) | value | runnable_bit);
 }
 
-std::uint8_t peek(const c64 &m, const std::uint16_t *cells, std::uint16_t a) {
-    return (cells[a] & io_bit) ? peek_io(m, a) : static_cast<std::uint8_t>(cells[a]);
-}
-
 } // namespace
 
 const std::uint16_t kernal_hooks[7] = {0xffd2, 0xfce2, 0xfe66, 0xa474, 0xe37b, 0xffd5, 0xe16f};
@@ -173,17 +169,17 @@ kernal_end act_at_hook(c64 &m, std::uint16_t pc, std::uint8_t a) {
 std::uint16_t brk_address(const c64 &m, const std::uint16_t *cells, std::uint8_t s) {
     const std::uint16_t under = static_cast<std::uint16_t>(0x100 | s);
     const std::uint16_t pushed =
-        static_cast<std::uint16_t>(peek(m, cells, static_cast<std::uint16_t>(under + 5)) |
-                                   peek(m, cells, static_cast<std::uint16_t>(under + 6)) << 8);
+        static_cast<std::uint16_t>(peek_cell(m, cells, static_cast<std::uint16_t>(under + 5)) |
+                                   peek_cell(m, cells, static_cast<std::uint16_t>(under + 6)) << 8);
     return static_cast<std::uint16_t>(pushed - 2);
 }
 
 std::vector<std::uint8_t> load_name(const c64 &m, const std::uint16_t *cells) {
     const std::uint16_t at =
-        static_cast<std::uint16_t>(peek(m, cells, 0xbb) | peek(m, cells, 0xbc) << 8);
+        static_cast<std::uint16_t>(peek_cell(m, cells, 0xbb) | peek_cell(m, cells, 0xbc) << 8);
     std::vector<std::uint8_t> name;
-    for (unsigned k = 0; k < peek(m, cells, 0xb7); ++k)
-        name.push_back(peek(m, cells, static_cast<std::uint16_t>(at + k)));
+    for (unsigned k = 0; k < peek_cell(m, cells, 0xb7); ++k)
+        name.push_back(peek_cell(m, cells, static_cast<std::uint16_t>(at + k)));
     return name;
 }
 

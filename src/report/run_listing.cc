@@ -14,12 +14,9 @@ namespace {
 constexpr int code_width = 11; // the longest disassembly, "lda ($12),y"
 
 // "%4d  %5d  %4d  %6d  %4d  %04x  %-11s  %02x %02x %02x %02x %02x  %s"
-void put_row(std::FILE *stream, const machine &m, const run_step &st,
-             const std::vector<bus_cycle> &bus) {
-    const long long lost =
-        std::count_if(bus.begin(), bus.end(), [](const bus_cycle &b) { return b.access == '-'; });
+void put_row(std::FILE *stream, const run_step &st) {
     line_buffer line = line_for(stream);
-    add_cycle_columns(line, st.first, bus.back().cycle, static_cast<long long>(bus.size()), lost);
+    add_cycle_columns(line, st.first, st.bus[st.accesses - 1].cycle, st.accesses, st.lost);
     add_hex(line, st.pc, 4);
     add(line, "  ");
     char code[max_disassembly + 1] = "irq";
@@ -29,14 +26,15 @@ void put_row(std::FILE *stream, const machine &m, const run_step &st,
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
-    const std::uint8_t regs[] = {m.r.a, m.r.x, m.r.y, m.r.s, m.r.p};
+    const registers &r = st.after;
+    const std::uint8_t regs[] = {r.a, r.x, r.y, r.s, r.p};
     for (std::uint8_t r : regs) {
         add_hex(line, r, 2);
         add(line, " ");
     }
     add(line, " ");
-    for (const bus_cycle &b : bus)
-        add(line, &b.access, 1);
+    for (int k = 0; k < st.accesses; ++k)
+        add(line, &st.bus[k].access, 1);
     add(line, "\n");
     flush(line);
 }
@@ -132,17 +130,17 @@ void put_run_header(std::FILE *stream, const settings &s, bool on_frame) {
     std::fputs("pc    code          a  x  y  s  p  bus\n", stream);
 }
 
-void run_rows::operator()(const machine &m, const run_step &st) {
-    put_row(stream, m, st, bus);
-    bus.clear();
+void run_rows::operator()(const run_step &st) {
+    put_row(stream, st);
 }
 
 void put_bus_header(std::FILE *stream) {
     std::fputs("line,cycle,address,value,access\n", stream);
 }
 
-void bus_rows::operator()(const machine &, const run_step &) {
-    for (const bus_cycle &b : bus) {
+void bus_rows::operator()(const run_step &st) {
+    for (int k = 0; k < st.accesses; ++k) {
+        const bus_cycle &b = st.bus[k];
         line_buffer line = line_for(stream);
         add_decimal(line, b.line, 1);
         add(line, ",");
@@ -157,11 +155,10 @@ void bus_rows::operator()(const machine &, const run_step &) {
         add(line, "\n");
         flush(line);
     }
-    bus.clear();
 }
 
-void put_run_end(std::FILE *stream, const machine &m, const stop_reason &why) {
-    put_total_line(stream, cycles_since(m), m.lost, m.at);
+void put_run_end(std::FILE *stream, const run_totals &t, const stop_reason &why) {
+    put_total_line(stream, t.cycles, t.lost, t.next);
     put_stopped(stream, why);
 }
 
@@ -169,13 +166,14 @@ void put_sweep_header(std::FILE *stream, bool on_frame) {
     std::fputs(on_frame ? "start,cycles,lost,line,cycle,stop\n" : "start,cycles,lost\n", stream);
 }
 
-void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_reason &why) {
-    if (!m.on_frame) {
-        put_csv_line(stream, {start, cycles_since(m), m.lost});
+void put_sweep_row(std::FILE *stream, int start, bool on_frame, const run_totals &t,
+                   const stop_reason &why) {
+    if (!on_frame) {
+        put_csv_line(stream, {start, t.cycles, t.lost});
         return;
     }
     line_buffer line = line_for(stream);
-    const long long fields[] = {start, cycles_since(m), m.lost, m.at.line, m.at.cycle};
+    const long long fields[] = {start, t.cycles, t.lost, t.next.line, t.next.cycle};
     for (long long f : fields) {
         add_decimal(line, f, 1);
         add(line, ",");
@@ -196,18 +194,14 @@ void put_printed(std::FILE *stream, const std::vector<std::uint8_t> &printed) {
     flush(line);
 }
 
-void put_dump(std::FILE *stream, const machine &m, std::uint16_t from, std::uint16_t to) {
-    for (unsigned row = from; row <= to; row += 16) {
+void put_dump(std::FILE *stream, std::uint16_t from, const std::vector<std::uint8_t> &bytes) {
+    for (std::size_t row = 0; row < bytes.size(); row += 16) {
         line_buffer line = line_for(stream);
-        add_hex(line, row, 4);
+        add_hex(line, from + row, 4);
         add(line, ":");
-        for (unsigned a = row; a <= to && a < row + 16; ++a) {
+        for (std::size_t k = row; k < bytes.size() && k < row + 16; ++k) {
             add(line, " ");
-            const std::uint16_t cell = m.cells[a];
-            add_hex(line,
-                    (cell & io_bit) ? peek_io(m.board, static_cast<std::uint16_t>(a))
-                                    : static_cast<std::uint8_t>(cell),
-                    2);
+            add_hex(line, bytes[k], 2);
         }
         add(line, "\n");
         flush(line);

@@ -16,12 +16,11 @@ void put_run_header(std::FILE *stream, const settings &s, bool on_frame);
 
 // A row for each instruction run: its line, first and last cycle, cycles,
 // those lost, its address, its disassembly, the registers after it and its
-// bus text, from the bus the machine keeps in bus.
+// bus text.
 struct run_rows final : step_visitor {
     std::FILE *stream;
-    std::vector<bus_cycle> bus;
     explicit run_rows(std::FILE *to) : stream(to) {}
-    void operator()(const machine &m, const run_step &st) override;
+    void operator()(const run_step &st) override;
 };
 
 // CSV: "line,cycle,address,value,access" as the header, then a row for
@@ -29,23 +28,23 @@ struct run_rows final : step_visitor {
 void put_bus_header(std::FILE *stream);
 struct bus_rows final : step_visitor {
     std::FILE *stream;
-    std::vector<bus_cycle> bus;
     explicit bus_rows(std::FILE *to) : stream(to) {}
-    void operator()(const machine &m, const run_step &st) override;
+    void operator()(const run_step &st) override;
 };
 
 // The total line and "stopped: " with the reason.
-void put_run_end(std::FILE *stream, const machine &m, const stop_reason &why);
+void put_run_end(std::FILE *stream, const run_totals &t, const stop_reason &why);
 
 // What the program sent to CHROUT, where it sent anything: a line
 // "printed:", then the text as ASCII shows it ($0d a line break, $20-$5b
 // and $5d themselves, every other byte as {$xx}), ended by a line break.
 void put_printed(std::FILE *stream, const std::vector<std::uint8_t> &printed);
 
-// The CPU's view of memory from from to to, 16 bytes a line: "c000: a9 01 ...".
-void put_dump(std::FILE *stream, const machine &m, std::uint16_t from, std::uint16_t to);
+// Bytes of memory from from on, 16 a line: "c000: a9 01 ...".
+void put_dump(std::FILE *stream, std::uint16_t from, const std::vector<std::uint8_t> &bytes);
 
 // CSV: "start,cycles,lost" as the header, on the frame with
 // ",line,cycle,stop"; then a row for the run from each start cycle.
 void put_sweep_header(std::FILE *stream, bool on_frame);
-void put_sweep_row(std::FILE *stream, int start, const machine &m, const stop_reason &why);
+void put_sweep_row(std::FILE *stream, int start, bool on_frame, const run_totals &t,
+                   const stop_reason &why);

@@ -31,6 +31,14 @@ struct machine_cycle {
     int cycle; // 1 to N
 };
 
+// The totals of a trace or a run: its cycles, those its reads waited for
+// BA, and where the next instruction would start.
+struct run_totals {
+    long long cycles;
+    long long lost;
+    machine_cycle next;
+};
+
 // The cycle counted on from cycle 0 of line 0, for lines of n cycles.
 inline long long position(const machine_cycle &at, int n) {
     return at.line * n + at.cycle;
