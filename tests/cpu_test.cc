@@ -447,7 +447,7 @@ machine twin_machine(const twin_case &t, const program &p, const code_lines &lin
 } // namespace
 
 // The fast run, which runs an instruction unchecked where it ends before
-// the horizon and looks at the limits after stretches, against its slow
+// the check cycle and looks at the limits after stretches, against its slow
 // twin, which looks at BA and the VIC at every access and at the limits
 // after every instruction: the listings, the buses and the quiet totals
 // are the same.

@@ -289,10 +289,10 @@ std::uint8_t time_part(const cia &c, int part) {
 
 // The first position from which the line may be low, as the state now
 // tells.
-long long line_due_of(const cia &c) {
+long long line_earliest_of(const cia &c) {
     if (c.asserted || (c.delay & (interrupt0 | interrupt1)))
         return c.now;
-    long long due = never;
+    long long earliest = never;
     const bool a_runs = (c.feed & count_a0) || (c.delay & (count_a1 | count_a2 | count_a3));
     const bool loads = c.delay & (load_a0 | load_a1 | load_b0 | load_b1);
     // No underflow before the counter's decrements; a load may bring any.
@@ -300,17 +300,18 @@ long long line_due_of(const cia &c) {
     if (((c.mask & 0x01) || (c.mask & 0x08) ||
          ((c.mask & 0x02) && counts_underflows_of_a(c.crb))) &&
         (a_runs || loads))
-        due = std::min(due, under_a);
+        earliest = std::min(earliest, under_a);
     const bool b_runs = (c.feed & count_b0) || (c.delay & (count_b1 | count_b2 | count_b3));
     if ((c.mask & 0x02) && (b_runs || loads))
-        due = std::min(due, loads ? c.now + 1 : c.now + std::max<long long>(c.timer_b, 1));
+        earliest =
+            std::min(earliest, loads ? c.now + 1 : c.now + std::max<long long>(c.timer_b, 1));
     if ((c.mask & 0x04) && !c.tod_stopped)
-        due = std::min(due, c.next_pulse);
-    return due;
+        earliest = std::min(earliest, c.next_pulse);
+    return earliest;
 }
 
-void note_line_due(cia &c) {
-    c.line_due = line_due_of(c);
+void note_line_earliest(cia &c) {
+    c.line_earliest = line_earliest_of(c);
 }
 
 void write_register(cia &c, int n, std::uint8_t value) {
@@ -379,7 +380,7 @@ cia reset_cia(cia_model model, long long tod_period, long long now) {
     c.tod.part[3] = 0x01;
     c.now = now;
     c.next_pulse = now + tod_period;
-    note_line_due(c);
+    note_line_earliest(c);
     return c;
 }
 
@@ -391,13 +392,13 @@ void run_cia_to(cia &c, long long p) {
         else
             make_cycle(c);
     }
-    note_line_due(c);
+    note_line_earliest(c);
 }
 
 void step_cia_to(cia &c, long long p) {
     while (c.now < p)
         make_cycle(c);
-    note_line_due(c);
+    note_line_earliest(c);
 }
 
 std::uint8_t cia_port_b(const cia &c) {
@@ -459,14 +460,14 @@ std::uint8_t read_cia(cia &c, int n) {
             c.asserted = false;
             set_line(c.line, false, c.now + 1);
         }
-        note_line_due(c);
+        note_line_earliest(c);
     }
     return v;
 }
 
 void write_cia(cia &c, int n, std::uint8_t value) {
     write_register(c, n, value);
-    note_line_due(c);
+    note_line_earliest(c);
 }
 
 bool written_before_cycle(int n) {
@@ -474,5 +475,5 @@ bool written_before_cycle(int n) {
 }
 
 bool cia_can_interrupt(const cia &c) {
-    return c.line_due < never;
+    return c.line_earliest < never;
 }

@@ -59,7 +59,7 @@ struct cia {
     // chip's state tells: now where it is low or about to be, a long way off
     // where no flag the mask lets through can come. Kept as the state
     // changes.
-    long long line_due;
+    long long line_earliest;
     long long now; // the last cycle the chip has made
 };
 

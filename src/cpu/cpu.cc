@@ -51,7 +51,7 @@ struct live_registers {
     std::uint8_t z; // Z is whether it is 0
     // p as it was before CLI, SEI or PLP, which change I after the CPU has
     // looked for an interrupt, changed it last.
-    std::uint8_t p_before_late;
+    std::uint8_t p_before_i_change;
 };
 
 live_registers live(const registers &r) {
@@ -71,7 +71,7 @@ registers stored_registers(const live_registers &r) {
 // Whether I masks the IRQ at the look of the instruction o just run: as
 // CLI, SEI and PLP left it before their change, else as it is.
 bool irq_masked(const live_registers &r, const decoded &o) {
-    return ((o.i_late ? r.p_before_late : r.p) & flag_i) != 0;
+    return ((o.i_late ? r.p_before_i_change : r.p) & flag_i) != 0;
 }
 
 // Sets p, N and Z included, as PLP and RTI pull it.
@@ -82,10 +82,10 @@ void set_status(live_registers &r, std::uint8_t p) {
 }
 
 // What both systems that own the bus keep and do alike: the memory's cells,
-// the clock, the cycles lost, the horizon before which reads need not look
+// the clock, the cycles lost, the check cycle before which reads need not look
 // at BA or the VIC, the bus kept where it is wanted, and the one read. RDY
 // stops only reads: a read waits while BA is low, a write goes on.
-// Unchecked, where the whole instruction falls before the horizon, a read
+// Unchecked, where the whole instruction falls before the check cycle, a read
 // does not look. Logged, each cycle also goes to the bus the machine keeps;
 // careful, every access looks, as the slow twin of the run does.
 template <class system, bool logged, bool careful> struct bus_clock {
@@ -95,12 +95,12 @@ template <class system, bool logged, bool careful> struct bus_clock {
     machine_cycle at;
     long long lost;
     bool stalled;
-    int horizon;
+    int check_from; // the check cycle: from it on, an access looks at BA and the line's end
     std::vector<bus_cycle> *log;
 
     explicit bus_clock(machine &m)
         : cells(m.cells.data()), line_cycles(m.line_cycles), at(m.at), lost(m.lost),
-          stalled(m.stalled), horizon(0), log(m.bus) {}
+          stalled(m.stalled), check_from(0), log(m.bus) {}
 
     system &self() {
         return static_cast<system &>(*this);
@@ -118,7 +118,7 @@ template <class system, bool logged, bool careful> struct bus_clock {
     }
 
     template <bool checked, bool io> std::uint8_t read(std::uint16_t address) {
-        if (checked && at.cycle >= horizon)
+        if (checked && at.cycle >= check_from)
             self().catch_up(address);
         const std::uint8_t value =
             io ? self().load(address) : static_cast<std::uint8_t>(cells[address]);
@@ -127,14 +127,14 @@ template <class system, bool logged, bool careful> struct bus_clock {
         return value;
     }
 
-    // Whether an instruction of n accesses from here ends before the horizon.
-    bool fits(int n) const {
-        return !careful && at.cycle + n <= horizon;
+    // Whether an instruction of n accesses from here ends before the check cycle.
+    bool ends_before_check(int n) const {
+        return !careful && at.cycle + n <= check_from;
     }
 
     // The cycle of the next access as a line and a cycle in it.
     machine_cycle where() {
-        self().settle();
+        self().carry_into_line();
         return at;
     }
 };
@@ -144,7 +144,7 @@ template <class system, bool logged, bool careful> struct bus_clock {
 template <bool logged, bool careful = false>
 struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     using base = bus_clock<line_bus<logged, careful>, logged, careful>;
-    using base::at, base::cells, base::horizon, base::line_cycles, base::lost, base::record,
+    using base::at, base::cells, base::check_from, base::line_cycles, base::lost, base::record,
         base::stalled;
     const code_lines *lines;
     const bool *low;
@@ -177,11 +177,11 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
         ++at.line;
         low = lines->ba_low[1];
         wait = lines->wait[1];
-        horizon = lines->next_low[1][at.cycle];
+        check_from = lines->next_low[1][at.cycle];
     }
 
     // Past the line's last cycle, into the lines after as far as they reach.
-    void settle() {
+    void carry_into_line() {
         while (at.cycle > line_cycles)
             next_line();
     }
@@ -189,15 +189,15 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     // Moves on n cycles.
     void pass(int n) {
         at.cycle += n;
-        settle();
+        carry_into_line();
     }
 
-    // A read has come to the horizon: the line's end, or a cycle in which
+    // A read has come to the check cycle: the line's end, or a cycle in which
     // BA may be low. It moves into the next line where it must, waits while
     // BA is low, each cycle on the bus where it is kept, and finds the next
-    // horizon.
+    // check cycle.
     void catch_up(std::uint16_t address) {
-        settle();
+        carry_into_line();
         if (low[at.cycle]) {
             stalled = true;
             const int n = wait[at.cycle];
@@ -209,7 +209,7 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
             if (!logged)
                 pass(n);
         }
-        horizon = careful ? 0 : lines->next_low[at.line > 0][at.cycle];
+        check_from = careful ? 0 : lines->next_low[at.line > 0][at.cycle];
     }
 
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
@@ -253,12 +253,12 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
 struct frame_clock {
     int line;
     int cycle;
-    int horizon;
+    int check_from; // the check cycle: from it on, an access looks at BA and the line's end
     int waited;
 };
 
 // The clock moved past its line's end, into the lines after, the VIC with it.
-machine_cycle settled(frame_vic *vic, machine_cycle at) {
+machine_cycle carried_into_line(frame_vic *vic, machine_cycle at) {
     while (at.cycle > vic->cycles) {
         finish_line(*vic);
         at.cycle -= vic->cycles;
@@ -268,25 +268,25 @@ machine_cycle settled(frame_vic *vic, machine_cycle at) {
 }
 
 // The same, out of the run's loop.
-[[gnu::noinline]] machine_cycle settled_out_of_line(frame_vic *vic, machine_cycle at) {
-    return settled(vic, at);
+[[gnu::noinline]] machine_cycle carried_into_line_out_of_line(frame_vic *vic, machine_cycle at) {
+    return carried_into_line(vic, at);
 }
 
-// A read has come to the horizon: the VIC catches up, the read waits while
+// A read has come to the check cycle: the VIC catches up, the read waits while
 // BA is low, each cycle of it logged where a log is kept, and the next
-// horizon is found; careful, the next access looks again.
+// check cycle is found; careful, the next access looks again.
 template <bool careful>
-[[gnu::noinline]] frame_clock caught_up(frame_vic *vic, frame_clock k, std::uint16_t address,
-                                        std::vector<bus_cycle> *log) {
+[[gnu::noinline]] frame_clock waited_for_ba(frame_vic *vic, frame_clock k, std::uint16_t address,
+                                            std::vector<bus_cycle> *log) {
     for (;;) {
-        const machine_cycle at = settled(vic, {k.line, k.cycle});
+        const machine_cycle at = carried_into_line(vic, {k.line, k.cycle});
         k.line = static_cast<int>(at.line);
         k.cycle = at.cycle;
         run_vic_to(*vic, k.cycle);
         const bool badline = badline_condition(*vic);
-        const int high = first_ba_high(*vic, badline, k.cycle, vic->due);
+        const int high = first_ba_high(*vic, badline, k.cycle, vic->work_at);
         if (high == k.cycle) {
-            k.horizon = careful ? 0 : first_ba_low(*vic, badline, k.cycle + 1, vic->due);
+            k.check_from = careful ? 0 : first_ba_low(*vic, badline, k.cycle + 1, vic->work_at);
             return k;
         }
         k.waited += high - k.cycle;
@@ -297,21 +297,22 @@ template <bool careful>
 }
 
 // What an access to the board hands back to the run's loop, in one of the
-// host's registers: the byte read, the horizon a write leaves or the
-// interrupt chosen, and where the board's dues changed, the first cycle
-// of the line from which an interrupt may come.
+// host's registers: the byte read, the check cycle a write leaves or the
+// interrupt chosen, and where the board's earliest interrupts changed, the
+// first cycle of the line from which an interrupt may come.
 struct board_answer {
     int value;
     int interrupt_cycle;
 };
 
-// The dues as a cycle where they changed, else a mark that they did not.
-constexpr int dues_kept = INT_MIN;
+// The earliest interrupt as a cycle where it changed, else a mark that it
+// did not.
+constexpr int earliest_kept = INT_MIN;
 
 board_answer answer(c64 &board, int value) {
-    const bool changed = board.dues_changed;
-    board.dues_changed = false;
-    return {value, changed ? interrupt_cycle(board) : dues_kept};
+    const bool changed = board.earliest_changed;
+    board.earliest_changed = false;
+    return {value, changed ? interrupt_cycle(board) : earliest_kept};
 }
 
 // Which interrupt, if any, the CPU takes after the instruction whose look
@@ -319,20 +320,20 @@ board_answer answer(c64 &board, int value) {
 // whatever I says, else the IRQ while its line was low then. The VIC's
 // halves are made up to the look first. Out of the run's loop, so that the
 // loop's state stays in the host's registers.
-[[gnu::noinline]] board_answer choose_interrupt(c64 *board, int c, long long look,
+[[gnu::noinline]] board_answer choose_interrupt(c64 *board, int c, long long poll,
                                                 bool irq_masked) {
     run_vic_to(board->vic, c);
     interrupt_kind k = interrupt_kind::none;
-    if (nmi_due(*board, look))
+    if (nmi_edge_by(*board, poll))
         k = interrupt_kind::nmi;
-    else if (!irq_masked && irq_low_at(*board, look))
+    else if (!irq_masked && irq_low_at(*board, poll))
         k = interrupt_kind::irq;
-    forget_lines_to(*board, look);
+    forget_lines_to(*board, poll);
     return answer(*board, static_cast<int>(k));
 }
 
 [[gnu::noinline]] bool nmi_by_out_of_line(c64 *board, long long p) {
-    return nmi_due(*board, p);
+    return nmi_edge_by(*board, p);
 }
 
 [[gnu::noinline]] bool interrupt_can_come_out_of_line(const c64 *board, bool irq_masked) {
@@ -360,16 +361,16 @@ board_answer answer(c64 &board, int value) {
 // The system that owns the bus on the frame: the memory, the chips of the
 // I/O area, and the clock, which is the VIC's raster. The VIC's half of a
 // cycle comes before the CPU's access in it; it is made when an access
-// needs it: at the horizon, the first cycle in which BA may be low or the
+// needs it: at the check cycle, the first cycle in which BA may be low or the
 // VIC has work, and at every access to the I/O area. Within an instruction,
 // writes follow only stack writes, never a write to a register, so an
-// unchecked one needs no new horizon after a register's write.
+// unchecked one needs no new check cycle after a register's write.
 template <bool logged, bool careful = false>
 struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     using base = bus_clock<frame_bus<logged, careful>, logged, careful>;
-    using base::at, base::cells, base::horizon, base::line_cycles, base::log, base::lost,
+    using base::at, base::cells, base::check_from, base::line_cycles, base::log, base::lost,
         base::record, base::stalled;
-    c64 *board; // at.line is its VIC's line once settled
+    c64 *board; // at.line is its VIC's line once the clock is carried into it
     // The first cycle of the clock's line from which an interrupt may come,
     // as the board told it last, so that an instruction's end looks at the
     // board with one comparison.
@@ -377,10 +378,10 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
 
     explicit frame_bus(machine &m)
         : base(m), board(&m.board),
-          interrupt_cycle((note_interrupt_dues(m.board), ::interrupt_cycle(m.board))) {}
+          interrupt_cycle((note_earliest_interrupts(m.board), ::interrupt_cycle(m.board))) {}
 
     void take_answer(const board_answer &a) {
-        if (a.interrupt_cycle != dues_kept)
+        if (a.interrupt_cycle != earliest_kept)
             interrupt_cycle = a.interrupt_cycle;
     }
 
@@ -410,27 +411,27 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     // still looks.
     std::uint8_t opcode_of_chip(std::uint16_t address) {
         catch_up(address);
-        horizon = 0;
+        check_from = 0;
         return load(address);
     }
 
-    void settle() {
+    void carry_into_line() {
         if (at.cycle > line_cycles) {
             const int from = at.cycle;
-            at = settled_out_of_line(&board->vic, at);
-            horizon = 0;                        // the new line's is not known yet
+            at = carried_into_line_out_of_line(&board->vic, at);
+            check_from = 0;                     // the new line's is not known yet
             interrupt_cycle -= from - at.cycle; // as the lines moved on
         }
     }
 
     void catch_up(std::uint16_t address) {
-        const frame_clock k =
-            caught_up<careful>(&board->vic, {static_cast<int>(at.line), at.cycle, horizon, 0},
-                               address, logged ? log : nullptr);
+        const frame_clock k = waited_for_ba<careful>(
+            &board->vic, {static_cast<int>(at.line), at.cycle, check_from, 0}, address,
+            logged ? log : nullptr);
         if (k.line != at.line) // the lines moved on
             interrupt_cycle -= at.cycle + k.waited - k.cycle;
         at = {k.line, k.cycle};
-        horizon = k.horizon;
+        check_from = k.check_from;
         if (k.waited) {
             stalled = true;
             lost += k.waited;
@@ -441,12 +442,12 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     // board.
     template <bool checked> void write(std::uint16_t address, std::uint8_t value) {
         if (checked)
-            settle();
+            carry_into_line();
         std::uint16_t &cell = cells[address];
         if (__builtin_expect(cell & (io_bit | rom_bit | port_bit | next_to_io_bit), 0)) {
             const board_answer a = write_board(board, cells, at.cycle, address, value);
             take_answer(a);
-            horizon = std::min(horizon, a.value);
+            check_from = std::min(check_from, a.value);
         } else
             cell = value | runnable_bit;
         record(address, value, 'W');
@@ -460,11 +461,11 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     static constexpr bool interrupts = true;
 
     // The position of the instruction's look in the VIC's line as the clock
-    // stands, the clock settled into the next line where the look is there.
-    int look_cycle(long long look) {
-        if (look - (position() - at.cycle) > line_cycles)
-            settle();
-        return static_cast<int>(look - (position() - at.cycle));
+    // stands, the clock carried into the next line where the look is there.
+    int poll_cycle(long long poll) {
+        if (poll - (position() - at.cycle) > line_cycles)
+            carry_into_line();
+        return static_cast<int>(poll - (position() - at.cycle));
     }
 
     // Whether an interrupt may have been asked for by the look of the
@@ -476,11 +477,11 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
     }
     bool may_come(bool irq_masked) const {
         const long long p = position() - 2;
-        return p >= board->nmi_due_at || (!irq_masked && p >= board->irq_due);
+        return p >= board->nmi_earliest || (!irq_masked && p >= board->irq_earliest);
     }
 
-    interrupt_kind interrupt_at(long long look, bool irq_masked) {
-        const board_answer a = choose_interrupt(board, look_cycle(look), look, irq_masked);
+    interrupt_kind interrupt_at(long long poll, bool irq_masked) {
+        const board_answer a = choose_interrupt(board, poll_cycle(poll), poll, irq_masked);
         take_answer(a);
         return static_cast<interrupt_kind>(a.value);
     }
@@ -516,14 +517,14 @@ template <class system> struct core {
     int s_at_start; // of the run; none, outside the bytes, for a step alone
     int return_to;  // SYS's return address, where the KERNAL handed over; -1 else
     // The cycles lost before the third access of the taken branch run last.
-    long long lost_before_third;
+    long long lost_before_branch_third;
     // The position of the cycle by which the NMI's edge took over the vector
     // of the last BRK.
     long long vector_chosen;
 
     explicit core(machine &m)
         : r(live(m.r)), bus(m), decode(decodings().of), s_at_start(0x100), return_to(m.return_to),
-          lost_before_third(0), vector_chosen(0) {}
+          lost_before_branch_third(0), vector_chosen(0) {}
 
     // The position of the cycle before the access at which the instruction
     // at pc, just run, looked for an interrupt: its last, but the second of
@@ -531,7 +532,7 @@ template <class system> struct core {
     // access's waits before its last. BRK looks where it chose its vector,
     // as an interrupt's own sequence looks at none: an edge of the NMI after
     // that waits for the handler's first instruction.
-    long long look(std::uint16_t pc, const decoded &o) const {
+    long long poll_position(std::uint16_t pc, const decoded &o) const {
         if (o.kind == op_kind::interrupt)
             return vector_chosen;
         const long long before_last = bus.position() - 2;
@@ -539,7 +540,7 @@ template <class system> struct core {
         // A branch leaves the flags it was taken by as they were.
         const bool early =
             o.kind == op_kind::branch && branch_taken(r, o.mnemonic) && !((r.pc ^ next) & 0xff00);
-        return early ? before_last - 1 - (bus.lost - lost_before_third) : before_last;
+        return early ? before_last - 1 - (bus.lost - lost_before_branch_third) : before_last;
     }
 
     void store(machine &m) {
@@ -797,11 +798,11 @@ void implied(live_registers &r, mnemonic_id m) {
         set_flag(r, flag_c, true);
         break;
     case M::CLI:
-        r.p_before_late = r.p;
+        r.p_before_i_change = r.p;
         set_flag(r, flag_i, false);
         break;
     case M::SEI:
-        r.p_before_late = r.p;
+        r.p_before_i_change = r.p;
         set_flag(r, flag_i, true);
         break;
     case M::CLD:
@@ -1074,7 +1075,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         if (mn == mnemonic_id::PLA) {
             r.a = nz(r, v);
         } else {
-            r.p_before_late = r.p;
+            r.p_before_i_change = r.p;
             set_status(r, status_kept(v));
         }
         break;
@@ -1124,7 +1125,7 @@ template <bool checked, class C> step_end execute(C &m, const decoded &o) {
         const std::int8_t offset = static_cast<std::int8_t>(fetch<checked>(m, r.pc++));
         if (!branch_taken(r, mn))
             break;
-        m.lost_before_third = m.bus.lost; // for where it looks for an interrupt
+        m.lost_before_branch_third = m.bus.lost; // for where it looks for an interrupt
         fetch<checked>(m, r.pc);
         const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
         if ((target ^ r.pc) & 0xff00)
@@ -1236,7 +1237,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
            r.pc};
     m.return_to = sys_return;
     m.origin = position(m);
-    note_interrupt_dues(b);
+    note_earliest_interrupts(b);
     return m;
 }
 
@@ -1298,21 +1299,21 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     c.s_at_start = c.r.s;
     // The position at which the cycle limit ends the run.
     const long long last_position = limits.cycles + m.origin;
-    // The limits are looked at after a stretch of instructions too short to
+    // The limits are looked at after a run of instructions too short to
     // reach either of them before its end: no instruction takes longer than
     // its accesses, each after a wait for BA of at most a line. Careful, or
     // while an interrupt may come, after every instruction.
     const long long longest_instruction =
         static_cast<long long>(max_accesses) * (max_line_cycles + 1);
     long long steps_done = 0;
-    auto stretch = [&] {
+    auto instructions_to_check = [&] {
         const long long cycles_left = last_position - c.bus.position();
         long long n = system::every_access ? 1 : cycles_left / longest_instruction;
         if (limits.steps > 0)
             n = std::min(n, limits.steps - steps_done);
         return std::max<long long>(n, 1);
     };
-    long long stretch_length = stretch(), stretch_left = stretch_length;
+    long long between_checks = instructions_to_check(), left_before_check = between_checks;
     auto end = [&](stop_kind kind, std::uint16_t at, long long limit) {
         c.store(m);
         return stop_reason{kind, at, limit, {}};
@@ -1342,11 +1343,11 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         m.bus->clear();
     };
     // --until's address, armed once an instruction has run where it is the
-    // entry's: the first stretch is then that instruction alone. A run with
+    // entry's: the first run between checks is then that instruction alone. A run with
     // --until takes the loop that lists, whether or not it lists.
     int until = limits.until == c.r.pc ? -1 : limits.until;
     if (until < 0)
-        stretch_length = stretch_left = 1;
+        between_checks = left_before_check = 1;
     // The trap the code waited in last, and whether an interrupt came since.
     int trap_pc = -1;
     bool interrupted = false;
@@ -1357,7 +1358,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote:
         // a register's cell has no runnable_bit. One with care (next to the
-        // I/O area) has each of its accesses look: the horizon is now.
+        // I/O area) has each of its accesses look: the check cycle is now.
         // Where the KERNAL acts, it does so first; a chip's register gives
         // the opcode that it holds.
         const machine_cycle start = logged ? c.bus.where() : c.bus.at;
@@ -1365,7 +1366,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         if (__builtin_expect(!(cell & runnable_bit), 0)) {
             if (!(cell & runnable_with_care_bit))
                 return end(stop_kind::ended, pc, 0);
-            c.bus.horizon = 0;
+            c.bus.check_from = 0;
             if (cell & hook_bit) {
                 const kernal_end e = c.bus.act_at_hook(pc, c.r.a);
                 if (e != kernal_end::none)
@@ -1377,25 +1378,30 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
-        run_step st = {start, pc, {byte, 0, 0}, interrupt_kind::none, {}, nullptr, 0, c.bus.lost};
+        run_step st = {
+            start, pc, {byte, 0, 0},
+              interrupt_kind::none, { },
+              nullptr, 0, c.bus.lost
+        };
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
             st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
         }
-        // Where even the longest instruction ends before the horizon, its
+        // Where even the longest instruction ends before the check cycle, its
         // accesses need not look at BA or the line's end.
         // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
-        const step_end done = c.bus.fits(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
+        const step_end done =
+            c.bus.ends_before_check(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each)
             hand_on(st);
-        if (--stretch_left == 0) {
+        if (--left_before_check == 0) {
             until = limits.until;
-            steps_done += stretch_length;
+            steps_done += between_checks;
             if (steps_done == limits.steps)
                 return end(stop_kind::steps, pc, limits.steps);
             if (c.bus.position() >= last_position)
                 return end(stop_kind::cycles, pc, limits.cycles);
-            stretch_length = stretch_left = stretch();
+            between_checks = left_before_check = instructions_to_check();
         }
         if (done != step_end::none) {
             // A trap where an interrupt can come is the code waiting for it:
@@ -1421,22 +1427,30 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         // change I after the look.
         if (system::interrupts && c.bus.interrupt_may_come() &&
             c.bus.may_come(irq_masked(c.r, o))) {
-            const interrupt_kind kind = c.bus.interrupt_at(c.look(pc, o), irq_masked(c.r, o));
+            const interrupt_kind kind =
+                c.bus.interrupt_at(c.poll_position(pc, o), irq_masked(c.r, o));
             if (kind == interrupt_kind::none)
                 continue;
             run_step entry = {
-                logged ? c.bus.where() : c.bus.at, c.r.pc, {0, 0, 0}, kind, {}, nullptr, 0,
-                c.bus.lost};
+                logged ? c.bus.where() : c.bus.at,
+                c.r.pc,
+                {0,  0, 0},
+                kind,
+                { },
+                nullptr,
+                0,
+                c.bus.lost
+            };
             interrupt<true>(c, kind);
             interrupted = true;
             if (logged && each)
                 hand_on(entry);
             // The sequence is no instruction for --steps; the cycle limit is
             // looked at after it as after one.
-            steps_done += stretch_length - stretch_left;
+            steps_done += between_checks - left_before_check;
             if (c.bus.position() >= last_position)
                 return end(stop_kind::cycles, entry.pc, limits.cycles);
-            stretch_length = stretch_left = stretch();
+            between_checks = left_before_check = instructions_to_check();
         }
     }
 }

@@ -40,17 +40,17 @@ cia &cia_at(c64 &m, std::uint16_t a) {
 
 } // namespace
 
-void note_interrupt_dues(c64 &m) {
+void note_earliest_interrupts(c64 &m) {
     const frame_vic &v = m.vic;
     // The VIC's line changes only in a half, a cycle before the CPU's look
     // sees it, or at a write, which the line's changes show.
     const long long vic = may_be_low(v.irq)          ? 0
-                          : (v.reg[vic_mask] & 0x0f) ? position_in_line(v, v.due) - 1
+                          : (v.reg[vic_mask] & 0x0f) ? position_in_line(v, v.work_at) - 1
                                                      : never;
-    const long long cia1 = may_be_low(m.cia1.line) ? 0 : m.cia1.line_due;
-    m.irq_due = vic < cia1 ? vic : cia1;
-    m.nmi_due_at = m.nmi_edge < m.cia2.line_due ? m.nmi_edge : m.cia2.line_due;
-    m.dues_changed = true;
+    const long long cia1 = may_be_low(m.cia1.line) ? 0 : m.cia1.line_earliest;
+    m.irq_earliest = vic < cia1 ? vic : cia1;
+    m.nmi_earliest = m.nmi_edge < m.cia2.line_earliest ? m.nmi_edge : m.cia2.line_earliest;
+    m.earliest_changed = true;
 }
 
 c64 board_at(const frame_vic &vic, const board_parts &parts, std::uint8_t direction,
@@ -72,7 +72,7 @@ c64 board_at(const frame_vic &vic, const board_parts &parts, std::uint8_t direct
                   static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
     m.nmi_edge = never;
     m.nmi_seen_to = now;
-    note_interrupt_dues(m);
+    note_earliest_interrupts(m);
     return m;
 }
 
@@ -94,7 +94,7 @@ std::uint8_t read_io(c64 &m, int c, std::uint16_t a) {
         run_cia_to(chip, position_in_line(m.vic, c));
         const std::uint8_t v = read_cia(chip, a & 0x0f);
         note_nmi_edges(m);
-        note_interrupt_dues(m);
+        note_earliest_interrupts(m);
         return v;
     }
     return 0xff; // no cartridge
@@ -135,13 +135,13 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
     const int none = m.vic.cycles + 1;
     if (a < 0xd400) {
         const int n = a & 0x3f;
-        const int horizon = vic_write(m.vic, c, n, value);
+        const int check_from = vic_write(m.vic, c, n, value);
         // The IRQ line moves with the latches and the mask; the halves that
         // may set a latch, with the raster's registers, matter where the
         // mask lets one through.
         if (n == vic_latches || n == vic_mask || (m.vic.reg[vic_mask] & 0x0f))
-            note_interrupt_dues(m);
-        return horizon;
+            note_earliest_interrupts(m);
+        return check_from;
     }
     if (a < 0xd800) {
         m.sid_bus = value;
@@ -153,37 +153,37 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
         run_cia_to(chip, position_in_line(m.vic, c) - (written_before_cycle(n) ? 1 : 0));
         write_cia(chip, n, value);
         note_nmi_edges(m);
-        note_interrupt_dues(m);
+        note_earliest_interrupts(m);
     }
     return none;
 }
 
-bool nmi_due(c64 &m, long long look) {
-    if (m.cia2.line_due <= look && m.cia2.now < look) {
-        run_cia_to(m.cia2, look);
+bool nmi_edge_by(c64 &m, long long poll) {
+    if (m.cia2.line_earliest <= poll && m.cia2.now < poll) {
+        run_cia_to(m.cia2, poll);
         note_nmi_edges(m);
-        note_interrupt_dues(m);
+        note_earliest_interrupts(m);
     }
-    return m.nmi_edge <= look;
+    return m.nmi_edge <= poll;
 }
 
-bool irq_low_at(c64 &m, long long look) {
-    if (m.cia1.line_due <= look && m.cia1.now < look)
-        run_cia_to(m.cia1, look);
-    return low_at(m.vic.irq, look) || low_at(m.cia1.line, look);
+bool irq_low_at(c64 &m, long long poll) {
+    if (m.cia1.line_earliest <= poll && m.cia1.now < poll)
+        run_cia_to(m.cia1, poll);
+    return low_at(m.vic.irq, poll) || low_at(m.cia1.line, poll);
 }
 
 void take_nmi(c64 &m) {
     m.nmi_edge = never;
-    note_interrupt_dues(m);
+    note_earliest_interrupts(m);
 }
 
-void forget_lines_to(c64 &m, long long look) {
-    forget_changes_to(m.vic.irq, look);
-    forget_changes_to(m.cia1.line, look);
+void forget_lines_to(c64 &m, long long poll) {
+    forget_changes_to(m.vic.irq, poll);
+    forget_changes_to(m.cia1.line, poll);
     note_nmi_edges(m);
-    forget_changes_to(m.cia2.line, look);
-    note_interrupt_dues(m);
+    forget_changes_to(m.cia2.line, poll);
+    note_earliest_interrupts(m);
 }
 
 bool interrupt_can_come(const c64 &m, bool irq_masked) {

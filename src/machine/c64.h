@@ -26,16 +26,16 @@ struct c64 {
     // changed since the last look, or a chip not yet brought there that may
     // pull its line by then. Kept as the chips change, and whether they
     // changed since the CPU last took them.
-    long long irq_due, nmi_due_at;
-    bool dues_changed;
+    long long irq_earliest, nmi_earliest;
+    bool earliest_changed;
     std::vector<std::uint8_t> printed; // what the program sent to CHROUT
 };
 
-// The first of irq_due and nmi_due_at as a cycle of the VIC's line, held
+// The first of irq_earliest and nmi_earliest as a cycle of the VIC's line, held
 // short of what an int holds.
 inline int interrupt_cycle(const c64 &m) {
-    const long long due = m.irq_due < m.nmi_due_at ? m.irq_due : m.nmi_due_at;
-    const long long c = due - position_in_line(m.vic, 0);
+    const long long earliest = m.irq_earliest < m.nmi_earliest ? m.irq_earliest : m.nmi_earliest;
+    const long long c = earliest - position_in_line(m.vic, 0);
     return c < (1 << 28) ? static_cast<int>(c) : 1 << 28;
 }
 
@@ -78,20 +78,20 @@ inline std::uint8_t peek_cell(const c64 &m, const std::uint16_t *cells, std::uin
 // cycles + 1 where it does not.
 int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value);
 
-// Works out irq_due and nmi_due_at anew, after the chips changed.
-void note_interrupt_dues(c64 &m);
+// Works out irq_earliest and nmi_earliest anew, after the chips changed.
+void note_earliest_interrupts(c64 &m);
 
 // The chips brought up to the cycle at position look, which the VIC's
 // halves have reached: whether /NMI fell by then since it was last taken,
 // and whether /IRQ (the VIC's line or CIA 1's) was low there.
-bool nmi_due(c64 &m, long long look);
-bool irq_low_at(c64 &m, long long look);
+bool nmi_edge_by(c64 &m, long long poll);
+bool irq_low_at(c64 &m, long long poll);
 
 // The NMI has been taken: its edge is no longer due.
 void take_nmi(c64 &m);
 
 // After a look at position look: no later look goes back before it.
-void forget_lines_to(c64 &m, long long look);
+void forget_lines_to(c64 &m, long long poll);
 
 // Whether an interrupt can still come: the raster's, or a CIA's whose mask
 // lets a flag through that a running timer, the alarm or the serial

@@ -210,5 +210,5 @@ void hand_over(c64 &m, std::uint16_t *cells, long long start) {
     m.nmi_seen_to = start - 1;
     if (m.vic.model == model_id::vic_6569)
         m.vic.latches |= 0x01; // the KERNAL's PAL test leaves the latch set
-    note_interrupt_dues(m);
+    note_earliest_interrupts(m);
 }

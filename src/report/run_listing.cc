@@ -26,8 +26,8 @@ void put_row(std::FILE *stream, const run_step &st) {
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
-    const registers &r = st.after;
-    const std::uint8_t regs[] = {r.a, r.x, r.y, r.s, r.p};
+    const registers &after = st.after;
+    const std::uint8_t regs[] = {after.a, after.x, after.y, after.s, after.p};
     for (std::uint8_t r : regs) {
         add_hex(line, r, 2);
         add(line, " ");

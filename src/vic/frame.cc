@@ -16,7 +16,7 @@ constexpr bool sprite_cycles_in_order(const chip_model &m) {
 }
 static_assert(model_count == 3 && sprite_cycles_in_order(models[0]) &&
                   sprite_cycles_in_order(models[1]) && sprite_cycles_in_order(models[2]),
-              "next_due takes the sprites' cycles in this order");
+              "next_work takes the sprites' cycles in this order");
 
 std::uint8_t bit(int n) {
     return static_cast<std::uint8_t>(1u << n);
@@ -102,7 +102,7 @@ void make_half(frame_vic &v, int c) {
 // the line's cycles + 1 where none has: the line's first where it compares
 // or records (and line 0's second), the one after a write it has work for,
 // and the sprites' cycles while any sprite is enabled or has DMA.
-int next_due(const frame_vic &v) {
+int next_work(const frame_vic &v) {
     const int from = v.cycle + 1;
     if (v.den_written || v.compare_moved)
         return from;
@@ -192,7 +192,7 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
     v.flip_flop = 0xff;
     std::memset(v.mc, 63, sizeof v.mc);
     std::memset(v.mcbase, 63, sizeof v.mcbase);
-    v.due = 1;
+    v.work_at = 1;
     while (v.line < line)
         finish_line(v);
     run_vic_to(v, cycle - 1);
@@ -205,9 +205,9 @@ bool badline_condition(const frame_vic &v) {
 }
 
 void make_halves_to(frame_vic &v, int c) {
-    while (v.due <= c) {
-        make_half(v, v.due);
-        v.due = next_due(v);
+    while (v.work_at <= c) {
+        make_half(v, v.work_at);
+        v.work_at = next_work(v);
     }
 }
 
@@ -219,7 +219,7 @@ void finish_line(frame_vic &v) {
         v.line = 0;
         ++v.frames;
     }
-    v.due = next_due(v);
+    v.work_at = next_work(v);
 }
 
 int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
@@ -235,15 +235,15 @@ int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
         set_irq(v, frame_position(v) + 1); // the IRQ line changes from the next cycle
     // A write the next half has work for brings it due; $d015 the sprites' cycles.
     if (n == vic_enable)
-        v.due = next_due(v);
+        v.work_at = next_work(v);
     else if ((v.den_written || v.compare_moved) && v.cycle < v.cycles)
-        v.due = v.cycle + 1;
+        v.work_at = v.cycle + 1;
     if (v.cycle == v.cycles)
         return v.cycles + 1; // the next line's first half comes with the line
     // The next half acts on the registers as this write leaves them, and
     // nothing comes between: it is made now.
     run_vic_to(v, v.cycle + 1);
-    return first_ba_low(v, badline_condition(v), v.cycle, v.due);
+    return first_ba_low(v, badline_condition(v), v.cycle, v.work_at);
 }
 
 int first_ba_low(const frame_vic &v, bool badline, int from, int to) {

@@ -37,7 +37,7 @@ struct frame_vic {
     // first.
     int line;
     int cycle;
-    int due; // the next cycle of the line whose half has work; cycles + 1: none
+    int work_at; // the next cycle of the line whose half has work; cycles + 1: none
     long long frames;
     long long line_start; // the position of the line's cycle 0 (frame_position)
     std::uint8_t latches; // $d019's bits 0 to 3
@@ -114,7 +114,7 @@ void make_halves_to(frame_vic &v, int c);
 // Brings the VIC to cycle c of its line: inline, as most calls find no
 // half due.
 inline void run_vic_to(frame_vic &v, int c) {
-    if (v.due <= c)
+    if (v.work_at <= c)
         make_halves_to(v, c);
     if (c > v.cycle)
         v.cycle = c;
