@@ -1027,118 +1027,155 @@ template <bool checked, class C> void interrupt(C &m, interrupt_kind kind) {
     enter<checked>(m, static_cast<std::uint8_t>((status(m.r) | flag_u) & ~flag_b), first, kind);
 }
 
+// The operations by kind, each making its accesses as the NMOS chip does,
+// from the one after the opcode on; at is the instruction's address.
+
+template <bool checked, class C> void run_read(C &m, const decoded &o) {
+    live_registers &r = m.r;
+    if (o.mode == address_mode::imm)
+        use(r, o.mnemonic, fetch<checked>(m, r.pc++));
+    else if (o.mode == address_mode::imp) // NOP
+        fetch<checked>(m, r.pc);
+    else
+        use(r, o.mnemonic, read_data<checked>(m, address_of<checked>(m, o.mode, false).address));
+}
+
+template <bool checked, class C> void run_write(C &m, const decoded &o) {
+    effective e = address_of<checked>(m, o.mode, true);
+    const std::uint8_t v = stored(m, o.mnemonic, e);
+    bus_write<checked>(m, e.address, v);
+}
+
+template <bool checked, class C> void run_modify(C &m, const decoded &o) {
+    live_registers &r = m.r;
+    if (o.mode == address_mode::acc) {
+        fetch<checked>(m, r.pc);
+        r.a = modify(r, o.mnemonic, r.a);
+        return;
+    }
+    const std::uint16_t a = address_of<checked>(m, o.mode, true).address;
+    const std::uint8_t v = read_data<checked>(m, a);
+    bus_write<checked>(m, a, v); // the old value first, as the NMOS chip writes it
+    bus_write<checked>(m, a, modify(r, o.mnemonic, v));
+}
+
+template <bool checked, class C> void run_pull(C &m, const decoded &o) {
+    live_registers &r = m.r;
+    fetch<checked>(m, r.pc);
+    read_page<checked>(m, stack(r));
+    const std::uint8_t v = pull<checked>(m);
+    if (o.mnemonic == mnemonic_id::PLA) {
+        r.a = nz(r, v);
+    } else {
+        r.p_before_i_change = r.p;
+        set_status(r, status_kept(v));
+    }
+}
+
+template <bool checked, class C> void run_call(C &m) {
+    live_registers &r = m.r;
+    const std::uint8_t low = fetch<checked>(m, r.pc++);
+    read_page<checked>(m, stack(r));
+    push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
+    push<checked>(m, static_cast<std::uint8_t>(r.pc));
+    r.pc = word(low, fetch<checked>(m, r.pc));
+}
+
+// RTS and RTI: the run's return where S is what it was at the start.
+template <bool checked, class C> step_end run_return(C &m, const decoded &o) {
+    live_registers &r = m.r;
+    const step_end result = r.s == m.s_at_start ? step_end::returned : step_end::none;
+    fetch<checked>(m, r.pc);
+    read_page<checked>(m, stack(r));
+    if (o.mnemonic == mnemonic_id::RTI)
+        set_status(r, status_kept(pull<checked>(m)));
+    const std::uint8_t low = pull<checked>(m);
+    r.pc = word(low, pull<checked>(m));
+    if (o.mnemonic == mnemonic_id::RTS)
+        read_data<checked>(m, r.pc++); // where it returns to: anywhere
+    return result;
+}
+
+// BRK: its padding byte, then the entry with B set.
+template <bool checked, class C> void run_brk(C &m) {
+    const long long first = m.bus.position() - 1; // the opcode's cycle
+    fetch<checked>(m, m.r.pc++);
+    enter<checked>(m, status_pushed(m.r), first, interrupt_kind::irq);
+}
+
+// JMP, and a trap where it jumps to itself.
+template <bool checked, class C> step_end run_jump(C &m, const decoded &o, std::uint16_t at) {
+    live_registers &r = m.r;
+    const std::uint8_t low = fetch<checked>(m, r.pc++);
+    const std::uint16_t target = word(low, fetch<checked>(m, r.pc++));
+    if (o.mode == address_mode::abs) {
+        r.pc = target;
+    } else { // the pointer's high byte comes from the same page
+        const std::uint8_t to_low = read_data<checked>(m, target);
+        r.pc =
+            word(to_low,
+                 read_data<checked>(m, in_page_of(target, static_cast<std::uint16_t>(target + 1))));
+    }
+    return r.pc == at ? step_end::trapped : step_end::none;
+}
+
+// A branch, and a trap where it is taken to itself.
+template <bool checked, class C> step_end run_branch(C &m, const decoded &o, std::uint16_t at) {
+    live_registers &r = m.r;
+    const std::int8_t offset = static_cast<std::int8_t>(fetch<checked>(m, r.pc++));
+    if (!branch_taken(r, o.mnemonic))
+        return step_end::none;
+    m.lost_before_branch_third = m.bus.lost; // for where it polls for an interrupt
+    fetch<checked>(m, r.pc);
+    const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
+    if ((target ^ r.pc) & 0xff00)
+        fetch<checked>(m, in_page_of(r.pc, target));
+    r.pc = target;
+    return target == at ? step_end::trapped : step_end::none;
+}
+
 // Runs the instruction whose opcode, at PC, decodes as o.
 template <bool checked, class C> step_end execute(C &m, const decoded &o) {
     live_registers &r = m.r;
     const std::uint16_t at = r.pc;
     fetch<checked>(m, r.pc++); // the opcode, which o decodes
-    const mnemonic_id mn = o.mnemonic;
-    step_end result = step_end::none;
     switch (o.kind) {
     case op_kind::read:
-        if (o.mode == address_mode::imm)
-            use(r, mn, fetch<checked>(m, r.pc++));
-        else if (o.mode == address_mode::imp) // NOP
-            fetch<checked>(m, r.pc);
-        else
-            use(r, mn, read_data<checked>(m, address_of<checked>(m, o.mode, false).address));
+        run_read<checked>(m, o);
         break;
-    case op_kind::write: {
-        effective e = address_of<checked>(m, o.mode, true);
-        const std::uint8_t v = stored(m, mn, e);
-        bus_write<checked>(m, e.address, v);
+    case op_kind::write:
+        run_write<checked>(m, o);
         break;
-    }
     case op_kind::modify:
-        if (o.mode == address_mode::acc) {
-            fetch<checked>(m, r.pc);
-            r.a = modify(r, mn, r.a);
-        } else {
-            const std::uint16_t a = address_of<checked>(m, o.mode, true).address;
-            const std::uint8_t v = read_data<checked>(m, a);
-            bus_write<checked>(m, a, v); // the old value first, as the NMOS chip writes it
-            bus_write<checked>(m, a, modify(r, mn, v));
-        }
+        run_modify<checked>(m, o);
         break;
     case op_kind::implied:
         fetch<checked>(m, r.pc);
-        implied(r, mn);
+        implied(r, o.mnemonic);
         break;
     case op_kind::push:
         fetch<checked>(m, r.pc);
-        push<checked>(m, mn == mnemonic_id::PHA ? r.a : status_pushed(r));
+        push<checked>(m, o.mnemonic == mnemonic_id::PHA ? r.a : status_pushed(r));
         break;
-    case op_kind::pull: {
-        fetch<checked>(m, r.pc);
-        read_page<checked>(m, stack(r));
-        const std::uint8_t v = pull<checked>(m);
-        if (mn == mnemonic_id::PLA) {
-            r.a = nz(r, v);
-        } else {
-            r.p_before_i_change = r.p;
-            set_status(r, status_kept(v));
-        }
+    case op_kind::pull:
+        run_pull<checked>(m, o);
         break;
-    }
-    case op_kind::call: {
-        const std::uint8_t low = fetch<checked>(m, r.pc++);
-        read_page<checked>(m, stack(r));
-        push<checked>(m, static_cast<std::uint8_t>(r.pc >> 8));
-        push<checked>(m, static_cast<std::uint8_t>(r.pc));
-        r.pc = word(low, fetch<checked>(m, r.pc));
+    case op_kind::call:
+        run_call<checked>(m);
         break;
-    }
-    case op_kind::ret: {
-        if (r.s == m.s_at_start)
-            result = step_end::returned;
-        fetch<checked>(m, r.pc);
-        read_page<checked>(m, stack(r));
-        if (mn == mnemonic_id::RTI)
-            set_status(r, status_kept(pull<checked>(m)));
-        const std::uint8_t low = pull<checked>(m);
-        r.pc = word(low, pull<checked>(m));
-        if (mn == mnemonic_id::RTS)
-            read_data<checked>(m, r.pc++); // where it returns to: anywhere
+    case op_kind::ret:
+        return run_return<checked>(m, o);
+    case op_kind::interrupt:
+        run_brk<checked>(m);
         break;
-    }
-    case op_kind::interrupt: { // BRK: its padding byte, then the entry with B set
-        const long long first = m.bus.position() - 1; // the opcode's cycle
-        fetch<checked>(m, r.pc++);
-        enter<checked>(m, status_pushed(r), first, interrupt_kind::irq);
-        break;
-    }
-    case op_kind::jump: {
-        const std::uint8_t low = fetch<checked>(m, r.pc++);
-        const std::uint16_t target = word(low, fetch<checked>(m, r.pc++));
-        if (o.mode == address_mode::abs) {
-            r.pc = target;
-        } else { // the pointer's high byte comes from the same page
-            const std::uint8_t to_low = read_data<checked>(m, target);
-            r.pc = word(to_low, read_data<checked>(
-                                    m, in_page_of(target, static_cast<std::uint16_t>(target + 1))));
-        }
-        if (r.pc == at)
-            result = step_end::trapped;
-        break;
-    }
-    case op_kind::branch: {
-        const std::int8_t offset = static_cast<std::int8_t>(fetch<checked>(m, r.pc++));
-        if (!branch_taken(r, mn))
-            break;
-        m.lost_before_branch_third = m.bus.lost; // for where it looks for an interrupt
-        fetch<checked>(m, r.pc);
-        const std::uint16_t target = static_cast<std::uint16_t>(r.pc + offset);
-        if ((target ^ r.pc) & 0xff00)
-            fetch<checked>(m, in_page_of(r.pc, target));
-        r.pc = target;
-        if (target == at)
-            result = step_end::trapped;
-        break;
-    }
+    case op_kind::jump:
+        return run_jump<checked>(m, o, at);
+    case op_kind::branch:
+        return run_branch<checked>(m, o, at);
     case op_kind::jam:
         break; // never stepped
     }
-    return result;
+    return step_end::none;
 }
 
 } // namespace
