@@ -1367,6 +1367,15 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
             why.name = load_name(m.board, m.cells.data());
         return why;
     };
+    // The step about to start at first; lost holds the cycles lost so far.
+    auto step_from = [&](machine_cycle first, std::uint16_t pc, std::uint8_t opcode,
+                         interrupt_kind entry) {
+        return run_step{
+            first, pc, {opcode, 0, 0},
+              entry, { },
+              nullptr, 0, c.bus.lost
+        };
+    };
     // An instruction or an interrupt's sequence just made, with what it left
     // and its bus, to whoever lists the run; st.lost held the cycles lost
     // before it.
@@ -1388,38 +1397,67 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     // The trap the code waited in last, and whether an interrupt came since.
     int trap_pc = -1;
     bool interrupted = false;
+    // An instruction with care at pc (next to the I/O area, in it, or at a
+    // KERNAL entry): each of its accesses looks, the check cycle now; where
+    // the KERNAL acts, it does so first, and may end the run; a chip's
+    // register gives the opcode that it holds.
+    auto start_with_care = [&](std::uint16_t pc, std::uint16_t cell, std::uint8_t &byte) {
+        c.bus.check_from = 0;
+        if (cell & hook_bit) {
+            const kernal_end e = c.bus.act_at_hook(pc, c.r.a);
+            if (e != kernal_end::none)
+                return e;
+        }
+        if (cell & io_bit)
+            byte = c.bus.opcode_of_chip(pc);
+        return kernal_end::none;
+    };
+    // Whether the run goes on after a return or a trap at pc. A trap where
+    // an interrupt can come is the code waiting for it: the run ends there
+    // only after an interrupt came since it last waited in the same trap.
+    // Handed over by the KERNAL, the code returns where SYS's return
+    // address takes it.
+    auto goes_on_after = [&](step_end done, std::uint16_t pc) {
+        const bool waits =
+            done == step_end::trapped
+                ? c.bus.interrupt_can_come((c.r.p & flag_i) != 0) && !(pc == trap_pc && interrupted)
+                : c.return_to >= 0 && c.r.pc != c.return_to;
+        if (waits && done == step_end::trapped) {
+            trap_pc = pc;
+            interrupted = false;
+        }
+        return waits;
+    };
+    // The interrupt that comes after the instruction at pc, decoded as o,
+    // if any: one asked for by the cycle before the access the instruction
+    // polls at, the NMI by its edge, the IRQ by its line while I was clear
+    // (CLI, SEI and PLP change I after the poll).
+    auto interrupt_after = [&](std::uint16_t pc, const decoded &o) {
+        if (!(system::interrupts && c.bus.interrupt_may_come() &&
+              c.bus.may_come(irq_masked(c.r, o))))
+            return interrupt_kind::none;
+        return c.bus.interrupt_at(c.poll_position(pc, o), irq_masked(c.r, o));
+    };
     for (;;) {
         const std::uint16_t pc = c.r.pc;
         if (logged && pc == until)
             return end(stop_kind::reached, pc, 0);
         const std::uint16_t cell = c.bus.cells[pc];
         // An instruction starts only in RAM that the code or the run wrote:
-        // a register's cell has no runnable_bit. One with care (next to the
-        // I/O area) has each of its accesses look: the check cycle is now.
-        // Where the KERNAL acts, it does so first; a chip's register gives
-        // the opcode that it holds.
+        // a register's cell has no runnable_bit.
         const machine_cycle start = logged ? c.bus.where() : c.bus.at;
         std::uint8_t byte = static_cast<std::uint8_t>(cell);
         if (__builtin_expect(!(cell & runnable_bit), 0)) {
             if (!(cell & runnable_with_care_bit))
                 return end(stop_kind::ended, pc, 0);
-            c.bus.check_from = 0;
-            if (cell & hook_bit) {
-                const kernal_end e = c.bus.act_at_hook(pc, c.r.a);
-                if (e != kernal_end::none)
-                    return end_by_kernal(e, pc);
-            }
-            if (cell & io_bit)
-                byte = c.bus.opcode_of_chip(pc);
+            const kernal_end e = start_with_care(pc, cell, byte);
+            if (e != kernal_end::none)
+                return end_by_kernal(e, pc);
         }
         const decoded &o = c.decode[byte];
         if (o.kind == op_kind::jam)
             return end(stop_kind::jam, pc, 0);
-        run_step st = {
-            start, pc, {byte, 0, 0},
-              interrupt_kind::none, { },
-              nullptr, 0, c.bus.lost
-        };
+        run_step st = step_from(start, pc, byte, interrupt_kind::none);
         if (logged) {
             st.bytes[1] = c.bus.peek(static_cast<std::uint16_t>(pc + 1));
             st.bytes[2] = c.bus.peek(static_cast<std::uint16_t>(pc + 2));
@@ -1440,44 +1478,12 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
                 return end(stop_kind::cycles, pc, limits.cycles);
             between_checks = left_before_check = instructions_to_check();
         }
-        if (done != step_end::none) {
-            // A trap where an interrupt can come is the code waiting for it:
-            // the run ends there only after an interrupt came since it last
-            // waited in the same trap. Handed over by the KERNAL, the code
-            // returns where SYS's return address takes it.
-            const bool waits = done == step_end::trapped
-                                   ? c.bus.interrupt_can_come((c.r.p & flag_i) != 0) &&
-                                         !(pc == trap_pc && interrupted)
-                                   : c.return_to >= 0 && c.r.pc != c.return_to;
-            // cppcheck-suppress knownConditionTrueFalse ; always true on the line alone
-            if (!waits)
-                return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped,
-                           pc, 0);
-            if (done == step_end::trapped) {
-                trap_pc = pc;
-                interrupted = false;
-            }
-        }
-        // An interrupt comes after the instruction where it was asked for by
-        // the cycle before the access the instruction looks at: the NMI by
-        // its edge, the IRQ by its line while I was clear; CLI, SEI and PLP
-        // change I after the look.
-        if (system::interrupts && c.bus.interrupt_may_come() &&
-            c.bus.may_come(irq_masked(c.r, o))) {
-            const interrupt_kind kind =
-                c.bus.interrupt_at(c.poll_position(pc, o), irq_masked(c.r, o));
-            if (kind == interrupt_kind::none)
-                continue;
-            run_step entry = {
-                logged ? c.bus.where() : c.bus.at,
-                c.r.pc,
-                {0,  0, 0},
-                kind,
-                { },
-                nullptr,
-                0,
-                c.bus.lost
-            };
+        if (done != step_end::none && !goes_on_after(done, pc))
+            return end(done == step_end::returned ? stop_kind::returned : stop_kind::trapped, pc,
+                       0);
+        const interrupt_kind kind = interrupt_after(pc, o);
+        if (kind != interrupt_kind::none) {
+            run_step entry = step_from(logged ? c.bus.where() : c.bus.at, c.r.pc, 0, kind);
             interrupt<true>(c, kind);
             interrupted = true;
             if (logged && each)
