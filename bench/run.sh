@@ -198,8 +198,9 @@ SOURCE
         "$(verdict "$(ratio "$(ratio "$ik" $cycles)" $frame_before_cias)" 1.3)"
     # An FLD loop that writes $d011, $d012 and $d020 in every line, a pass a
     # line whether or not the VIC listens, so that both runs make the same
-    # instructions: on the frame within 1.5 times the host instructions a
-    # cycle of the run without it.
+    # instructions: on the frame, both CIAs idle, within 1.1 times the host
+    # instructions a cycle of 1.8.1's frame run of it (31.9), and, for
+    # comparison, against the run without the frame (1.485 on 1.8.1's day).
     cat >"$work/fld.s" <<'SOURCE'
         * = $0200
 line    lda $d012
@@ -221,9 +222,11 @@ SOURCE
     { printf '\x00\x02'; cat "$work/fld.bin"; } >"$work/fld.prg"
     il=$(instructions "$bin" --prg "$work/fld.prg" --total --cycles $cycles)
     iv=$(instructions "$bin" --prg "$work/fld.prg" --frame --total --cycles $cycles)
-    printf 'An FLD loop of %d cycles: host instructions a cycle %s on the frame, %s without, ratio %s (target 1.5: %s)\n' \
-        "$cycles" "$(ratio "$iv" $cycles)" "$(ratio "$il" $cycles)" "$(ratio "$iv" "$il")" \
-        "$(verdict "$(ratio "$iv" "$il")" 1.5)"
+    fld_before_cias=31.9
+    printf 'An FLD loop of %d cycles: host instructions a cycle %s on the frame, %s times 1.8.1'"'"'s %s (target 1.1: %s); %s without, ratio %s\n' \
+        "$cycles" "$(ratio "$iv" $cycles)" "$(ratio "$(ratio "$iv" $cycles)" $fld_before_cias)" \
+        $fld_before_cias "$(verdict "$(ratio "$(ratio "$iv" $cycles)" $fld_before_cias)" 1.1)" \
+        "$(ratio "$il" $cycles)" "$(ratio "$iv" "$il")"
     # The bench's run with a raster interrupt in every frame, whose handler
     # takes 40 cycles: within 1.3 times the host instructions of the same
     # run with the interrupt masked in $d01a.

@@ -130,48 +130,50 @@ void shift_serial(cia &c) {
     }
 }
 
-// Timer A's stages in this cycle; whether it underflowed.
-bool run_timer_a(cia &c) {
-    if (c.delay & count_a3)
-        --c.timer_a;
-    const bool under = c.timer_a == 0 && (c.delay & count_a2);
+// A timer's stages in the pipeline, and the bits of its control register
+// that choose its input.
+struct timer_stages {
+    std::uint32_t count0, count1, count2, count3, load0, load1, oneshot0;
+    std::uint8_t input_bits;
+};
+constexpr timer_stages stages_a = {count_a0, count_a1, count_a2,   count_a3,
+                                   load_a0,  load_a1,  oneshot_a0, 0x20};
+constexpr timer_stages stages_b = {count_b0, count_b1, count_b2,   count_b3,
+                                   load_b0,  load_b1,  oneshot_b0, 0x60};
+
+// A timer's stages in this cycle: the count, the underflow where the
+// counter is 0 and counts on (the one-shot stops it, the latch is loaded,
+// PB6 or PB7 pulses and turns over), the load; whether it underflowed.
+bool run_timer(cia &c, std::uint16_t &timer, std::uint16_t latch, std::uint8_t &cr, bool &pulse,
+               bool &toggle, const timer_stages &t) {
+    if (c.delay & t.count3)
+        --timer;
+    const bool under = timer == 0 && (c.delay & t.count2);
     if (under) {
-        if ((c.delay | c.feed) & oneshot_a0) {
-            c.cra &= 0xfe;
-            c.delay &= ~(count_a0 | count_a1 | count_a2);
-            c.feed &= ~count_a0;
+        if ((c.delay | c.feed) & t.oneshot0) {
+            cr &= 0xfe;
+            c.delay &= ~(t.count0 | t.count1 | t.count2);
+            c.feed &= ~t.count0;
         }
-        c.delay |= load_a1;
-        if (counts_underflows_of_a(c.crb))
-            c.delay |= count_b1;
-        c.pulse_a = true;
-        c.toggle_a = !c.toggle_a;
-        shift_serial(c);
+        c.delay |= t.load1;
+        pulse = true;
+        toggle = !toggle;
     }
-    if (c.delay & load_a1) {
-        c.timer_a = c.latch_a;
-        c.delay &= ~count_a2;
+    if (c.delay & t.load1) {
+        timer = latch;
+        c.delay &= ~t.count2;
     }
     return under;
 }
 
-bool run_timer_b(cia &c) {
-    if (c.delay & count_b3)
-        --c.timer_b;
-    const bool under = c.timer_b == 0 && (c.delay & count_b2);
+// Timer A's underflow also counts timer B where CRB says so, and shifts
+// the serial register.
+bool run_timer_a(cia &c) {
+    const bool under = run_timer(c, c.timer_a, c.latch_a, c.cra, c.pulse_a, c.toggle_a, stages_a);
     if (under) {
-        if ((c.delay | c.feed) & oneshot_b0) {
-            c.crb &= 0xfe;
-            c.delay &= ~(count_b0 | count_b1 | count_b2);
-            c.feed &= ~count_b0;
-        }
-        c.delay |= load_b1;
-        c.pulse_b = true;
-        c.toggle_b = !c.toggle_b;
-    }
-    if (c.delay & load_b1) {
-        c.timer_b = c.latch_b;
-        c.delay &= ~count_b2;
+        if (counts_underflows_of_a(c.crb))
+            c.delay |= count_b1;
+        shift_serial(c);
     }
     return under;
 }
@@ -181,7 +183,7 @@ void make_cycle(cia &c) {
     ++c.now;
     c.pulse_a = c.pulse_b = false;
     const bool under_a = run_timer_a(c);
-    const bool under_b = run_timer_b(c);
+    const bool under_b = run_timer(c, c.timer_b, c.latch_b, c.crb, c.pulse_b, c.toggle_b, stages_b);
     raise(c, static_cast<std::uint8_t>((under_a ? 0x01 : 0) | (under_b ? 0x02 : 0)));
     if (c.now == c.next_pulse)
         pulse_tod(c);
@@ -219,38 +221,24 @@ void pass_quiet_cycles(cia &c, long long n) {
         c.timer_b = static_cast<std::uint16_t>(c.timer_b - n);
 }
 
-void write_control_a(cia &c, std::uint8_t value) {
+// A write of a control register: the force load a strobe, START's rising
+// edge setting the flip-flop of PB6 or PB7, φ2 counted from the next
+// cycles on, the one-shot bit.
+void write_control(cia &c, std::uint8_t &cr, bool &toggle, std::uint8_t value,
+                   const timer_stages &t) {
     if (value & 0x10)
-        c.delay |= load_a0; // the force load, a strobe
-    if ((value & 0x01) && !(c.cra & 0x01))
-        c.toggle_a = true; // START's rising edge
-    if ((value & 0x40) != (c.cra & 0x40))
-        c.halves_left = 0; // the serial register's direction changed
-    c.cra = value & 0xef;
-    if (counts_phi2(value, 0x20)) {
-        c.delay |= count_a0 | count_a1;
-        c.feed |= count_a0;
+        c.delay |= t.load0;
+    if ((value & 0x01) && !(cr & 0x01))
+        toggle = true;
+    cr = value & 0xef;
+    if (counts_phi2(value, t.input_bits)) {
+        c.delay |= t.count0 | t.count1;
+        c.feed |= t.count0;
     } else {
-        c.delay &= ~(count_a0 | count_a1);
-        c.feed &= ~count_a0;
+        c.delay &= ~(t.count0 | t.count1);
+        c.feed &= ~t.count0;
     }
-    c.feed = (value & 0x08) ? c.feed | oneshot_a0 : c.feed & ~oneshot_a0;
-}
-
-void write_control_b(cia &c, std::uint8_t value) {
-    if (value & 0x10)
-        c.delay |= load_b0;
-    if ((value & 0x01) && !(c.crb & 0x01))
-        c.toggle_b = true;
-    c.crb = value & 0xef;
-    if (counts_phi2(value, 0x60)) {
-        c.delay |= count_b0 | count_b1;
-        c.feed |= count_b0;
-    } else {
-        c.delay &= ~(count_b0 | count_b1);
-        c.feed &= ~count_b0;
-    }
-    c.feed = (value & 0x08) ? c.feed | oneshot_b0 : c.feed & ~oneshot_b0;
+    c.feed = (value & 0x08) ? c.feed | t.oneshot0 : c.feed & ~t.oneshot0;
 }
 
 // The mask: bit 7 set sets the bits written as 1, clear clears them. A flag
@@ -359,10 +347,12 @@ void write_register(cia &c, int n, std::uint8_t value) {
         write_mask(c, value);
         return;
     case cia_cra:
-        write_control_a(c, value);
+        if ((value & 0x40) != (c.cra & 0x40))
+            c.halves_left = 0; // the serial register's direction changed
+        write_control(c, c.cra, c.toggle_a, value, stages_a);
         return;
     case cia_crb:
-        write_control_b(c, value);
+        write_control(c, c.crb, c.toggle_b, value, stages_b);
         return;
     default:
         write_tod(c, n - cia_tod_tenths, value);
