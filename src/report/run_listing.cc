@@ -57,67 +57,59 @@ void add_c64_text(line_buffer &line, const std::vector<std::uint8_t> &bytes) {
     }
 }
 
-// The reason a run stopped.
-void add_stop_reason(line_buffer &line, const stop_reason &why) {
-    switch (why.kind) {
-    case stop_kind::reached:
-        add(line, "reached $");
-        break;
-    case stop_kind::ended:
-        add(line, "the code ended at $");
-        break;
-    case stop_kind::jam:
-        add(line, "jam at $");
-        break;
-    case stop_kind::returned:
-        add(line, "returned at $");
-        break;
-    case stop_kind::trapped:
-        add(line, "trapped at $");
-        break;
-    case stop_kind::steps:
-        add(line, "after ");
-        add_decimal(line, why.limit, 1);
-        add(line, why.limit == 1 ? " instruction" : " instructions");
-        return;
-    case stop_kind::cycles:
-        add(line, "the limit of ");
-        add_decimal(line, why.limit, 1);
-        add(line, " cycles");
-        return;
-    case stop_kind::reset:
-        add(line, "reset");
-        return;
-    case stop_kind::brk:
-        add(line, "brk at $");
-        break;
-    case stop_kind::basic:
-        add(line, "back in basic");
-        return;
-    case stop_kind::load:
-        add(line, "load \"");
-        add_c64_text(line, why.name);
-        add(line, "\"");
-        return;
-    }
-    add_hex(line, why.at, 4);
-}
+// How each end is told, in stop_kind's order: the sweep's word, and the
+// words of "stopped: " and what follows them. In place, as pointers would
+// be relocations for the loader.
+enum class stop_detail : unsigned char { address, none, steps, cycles, name };
+struct stop_text {
+    char word[9];
+    char says[20];
+    stop_detail detail;
+};
+const stop_text stop_texts[] = {
+    {"reached",  "reached $",           stop_detail::address},
+    {"ended",    "the code ended at $", stop_detail::address},
+    {"jam",      "jam at $",            stop_detail::address},
+    {"steps",    "after ",              stop_detail::steps  },
+    {"limit",    "the limit of ",       stop_detail::cycles },
+    {"returned", "returned at $",       stop_detail::address},
+    {"trapped",  "trapped at $",        stop_detail::address},
+    {"reset",    "reset",               stop_detail::none   },
+    {"brk",      "brk at $",            stop_detail::address},
+    {"basic",    "back in basic",       stop_detail::none   },
+    {"load",     "load \"",             stop_detail::name   },
+};
+static_assert(sizeof stop_texts / sizeof stop_texts[0] ==
+                  static_cast<std::size_t>(stop_kind::load) + 1,
+              "a text for every end, in stop_kind's order");
 
 void put_stopped(std::FILE *stream, const stop_reason &why) {
+    const stop_text &t = stop_texts[static_cast<int>(why.kind)];
     line_buffer line = line_for(stream);
     add(line, "stopped: ");
-    add_stop_reason(line, why);
+    add(line, t.says);
+    switch (t.detail) {
+    case stop_detail::address:
+        add_hex(line, why.at, 4);
+        break;
+    case stop_detail::none:
+        break;
+    case stop_detail::steps:
+        add_decimal(line, why.limit, 1);
+        add(line, why.limit == 1 ? " instruction" : " instructions");
+        break;
+    case stop_detail::cycles:
+        add_decimal(line, why.limit, 1);
+        add(line, " cycles");
+        break;
+    case stop_detail::name:
+        add_c64_text(line, why.name);
+        add(line, "\"");
+        break;
+    }
     add(line, "\n");
     flush(line);
 }
-
-// The sweep's word for each end, in stop_kind's order; in place, as
-// pointers would be relocations for the loader.
-const char stop_words[][9] = {"reached", "ended", "jam", "steps", "limit", "returned",
-                              "trapped", "reset", "brk", "basic", "load"};
-static_assert(sizeof stop_words / sizeof stop_words[0] ==
-                  static_cast<std::size_t>(stop_kind::load) + 1,
-              "a word for every end, in stop_kind's order");
 
 } // namespace
 
@@ -178,7 +170,7 @@ void put_sweep_row(std::FILE *stream, int start, bool on_frame, const run_totals
         add_decimal(line, f, 1);
         add(line, ",");
     }
-    add(line, stop_words[static_cast<int>(why.kind)]);
+    add(line, stop_texts[static_cast<int>(why.kind)].word);
     add(line, "\n");
     flush(line);
 }
