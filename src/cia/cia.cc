@@ -241,6 +241,16 @@ void write_control(cia &c, std::uint8_t &cr, bool &toggle, std::uint8_t value,
     c.feed = (value & 0x08) ? c.feed | t.oneshot0 : c.feed & ~t.oneshot0;
 }
 
+// A write of a latch's low or high byte; a stopped timer takes the latch
+// with its high byte.
+void write_latch(cia &c, std::uint16_t &latch, std::uint8_t cr, bool high, std::uint8_t value,
+                 const timer_stages &t) {
+    latch = high ? static_cast<std::uint16_t>((latch & 0x00ff) | value << 8)
+                 : static_cast<std::uint16_t>((latch & 0xff00) | value);
+    if (high && !(cr & 0x01))
+        c.delay |= t.load0;
+}
+
 // The mask: bit 7 set sets the bits written as 1, clear clears them. A flag
 // already set that it now lets through pulls the line, the old chip's a
 // cycle later than the new chip's.
@@ -317,20 +327,12 @@ void write_register(cia &c, int n, std::uint8_t value) {
         c.ddrb = value;
         return;
     case cia_ta_low:
-        c.latch_a = static_cast<std::uint16_t>((c.latch_a & 0xff00) | value);
-        return;
     case cia_ta_high:
-        c.latch_a = static_cast<std::uint16_t>((c.latch_a & 0x00ff) | value << 8);
-        if (!(c.cra & 0x01))
-            c.delay |= load_a0; // a stopped timer takes the latch
+        write_latch(c, c.latch_a, c.cra, n == cia_ta_high, value, stages_a);
         return;
     case cia_tb_low:
-        c.latch_b = static_cast<std::uint16_t>((c.latch_b & 0xff00) | value);
-        return;
     case cia_tb_high:
-        c.latch_b = static_cast<std::uint16_t>((c.latch_b & 0x00ff) | value << 8);
-        if (!(c.crb & 0x01))
-            c.delay |= load_b0;
+        write_latch(c, c.latch_b, c.crb, n == cia_tb_high, value, stages_b);
         return;
     case cia_sdr:
         c.sdr = value;
