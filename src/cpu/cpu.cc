@@ -1193,6 +1193,14 @@ std::vector<std::uint16_t> cells_of(const std::vector<std::uint8_t> &memory,
     return cells;
 }
 
+// All of memory, as code may start anywhere where the KERNAL hands the
+// machine over.
+void make_runnable(std::vector<std::uint16_t> &cells) {
+    std::transform(cells.begin(), cells.end(), cells.begin(), [](std::uint16_t cell) {
+        return static_cast<std::uint16_t>(cell | runnable_bit);
+    });
+}
+
 machine machine_with(std::vector<std::uint16_t> cells, const registers &r, int line_cycles,
                      machine_cycle at) {
     machine m = {};
@@ -1237,8 +1245,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
     machine m = machine_with(cells_of(none, none), {0, 0, 0, 0xff, 0x24, 0},
                              model_of(start.model).cycles, {start.line, start.cycle});
     m.on_frame = true;
-    for (std::uint16_t &cell : m.cells)
-        cell |= runnable_bit;
+    make_runnable(m.cells);
     board_parts without_hooks = start.parts;
     without_hooks.kernal = false; // the KERNAL's entries do not act while it resets
     m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle),
@@ -1253,8 +1260,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
     const int basic = start.parts.basic_image ? 0xffcf : word_at(0xa000);
     m.reset_failed = run_machine(m, {0, reset_cycle_limit, basic}).kind != stop_kind::reached;
     c64 &b = m.board;
-    set_hooks(b.map, m.cells.data(), kernal_hooks,
-              static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
+    hook_kernal(b, m.cells.data());
     b.printed.clear();
     for (std::size_t a = 0; a < 0x10000; ++a)
         if (loaded[a])
@@ -1289,9 +1295,8 @@ machine frame_machine_for(const std::vector<std::uint8_t> &memory,
                              {start.line, start.cycle});
     m.on_frame = true;
     const bool kernal = start.parts.kernal;
-    if (kernal) // all of RAM, as code may start anywhere
-        for (std::uint16_t &cell : m.cells)
-            cell |= runnable_bit;
+    if (kernal)
+        make_runnable(m.cells);
     // The 6510's port as a reset leaves it, or as IOINIT does, where the
     // code puts no byte.
     const std::uint8_t direction = loaded[0] ? memory[0] : 0x2f, data = loaded[1] ? memory[1]
@@ -1433,6 +1438,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     // polls at, the NMI by its edge, the IRQ by its line while I was clear
     // (CLI, SEI and PLP change I after the poll).
     auto interrupt_after = [&](std::uint16_t pc, const decoded &o) {
+        // cppcheck-suppress knownConditionTrueFalse ; always true on the line alone
         if (!(system::interrupts && c.bus.interrupt_may_come() &&
               c.bus.may_come(irq_masked(c.r, o))))
             return interrupt_kind::none;
@@ -1464,9 +1470,9 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         }
         // Where even the longest instruction ends before the check cycle, its
         // accesses need not look at BA or the line's end.
+        const bool unchecked = c.bus.ends_before_check(max_accesses);
         // cppcheck-suppress knownConditionTrueFalse ; false in the careful twin alone
-        const step_end done =
-            c.bus.ends_before_check(max_accesses) ? execute<false>(c, o) : execute<true>(c, o);
+        const step_end done = unchecked ? execute<false>(c, o) : execute<true>(c, o);
         if (logged && each)
             hand_on(st);
         if (--left_before_check == 0) {
@@ -1515,8 +1521,8 @@ template <bool careful>
 stop_reason run_listed(machine &m, const run_limits &limits, step_visitor *each) {
     std::vector<bus_cycle> log;
     m.bus = each ? &log : nullptr;
-    const stop_reason why = m.on_frame ? run_core<true, frame_bus<true, careful>>(m, limits, each)
-                                       : run_core<true, line_bus<true, careful>>(m, limits, each);
+    stop_reason why = m.on_frame ? run_core<true, frame_bus<true, careful>>(m, limits, each)
+                                 : run_core<true, line_bus<true, careful>>(m, limits, each);
     m.bus = nullptr;
     return why;
 }

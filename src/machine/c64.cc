@@ -35,7 +35,9 @@ void note_nmi_edges(c64 &m) {
 }
 
 cia &cia_at(c64 &m, std::uint16_t a) {
-    return a < 0xdd00 ? m.cia1 : m.cia2;
+    if (a < 0xdd00)
+        return m.cia1;
+    return m.cia2;
 }
 
 } // namespace
@@ -68,8 +70,7 @@ c64 board_at(const frame_vic &vic, const board_parts &parts, std::uint8_t direct
     m.map.all_runnable = parts.kernal;
     apply_map(m.map, cells);
     if (parts.kernal)
-        set_hooks(m.map, cells, kernal_hooks,
-                  static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
+        hook_kernal(m, cells);
     m.nmi_edge = never;
     m.nmi_seen_to = now;
     note_earliest_interrupts(m);

@@ -142,7 +142,10 @@ void put_ram(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) 
 
 } // namespace
 
-const std::uint16_t kernal_hooks[7] = {0xffd2, 0xfce2, 0xfe66, 0xa474, 0xe37b, 0xffd5, 0xe16f};
+void hook_kernal(c64 &m, std::uint16_t *cells) {
+    set_hooks(m.map, cells, kernal_hooks,
+              static_cast<int>(sizeof kernal_hooks / sizeof kernal_hooks[0]));
+}
 
 const rom_set &standin_roms() {
     static const rom_set roms = {image_of(0xa000), image_of(0xe000), {}};

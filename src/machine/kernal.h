@@ -17,7 +17,11 @@ enum class kernal_end : unsigned char { none, reset, brk, basic, load };
 
 // The addresses the machine acts at where an instruction starts there
 // while the ROM that holds them shows: CHROUT, and the ends.
-extern const std::uint16_t kernal_hooks[7];
+inline constexpr std::uint16_t kernal_hooks[] = {0xffd2, 0xfce2, 0xfe66, 0xa474,
+                                                 0xe37b, 0xffd5, 0xe16f};
+
+// Marks the hooks in the map, to act wherever their ROM shows.
+void hook_kernal(c64 &m, std::uint16_t *cells);
 
 // What the machine does where an instruction starts at hooked address pc,
 // A given: CHROUT adds A to the printed text; the others end the run.

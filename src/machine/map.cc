@@ -136,6 +136,7 @@ void apply_map(memory_map &m, std::uint16_t *cells) {
     cells[1] = read_port(m.port, true) | port_bit | runnable;
 }
 
+// cppcheck-suppress constParameter ; the cell it gives is written through
 std::uint16_t &ram_cell(memory_map &m, std::uint16_t *cells, std::uint16_t a) {
     const bank b = a >= kernal_area.first                                            ? m.kernal_area
                    : a >= io_area.first                                              ? m.io_area

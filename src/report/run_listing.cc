@@ -19,10 +19,12 @@ void put_row(std::FILE *stream, const run_step &st) {
     add_cycle_columns(line, st.first, st.bus[st.accesses - 1].cycle, st.accesses, st.lost);
     add_hex(line, st.pc, 4);
     add(line, "  ");
-    char code[max_disassembly + 1] = "irq";
-    if (st.entry == interrupt_kind::nmi)
-        std::memcpy(code, "nmi", 3);
-    const int length = st.entry != interrupt_kind::none ? 3 : disassemble(st.pc, st.bytes, code);
+    char code[max_disassembly + 1];
+    int length = 3;
+    if (st.entry != interrupt_kind::none)
+        std::memcpy(code, st.entry == interrupt_kind::nmi ? "nmi" : "irq", 4);
+    else
+        length = disassemble(st.pc, st.bytes, code);
     add(line, code, static_cast<std::size_t>(length));
     add_repeated(line, ' ',
                  static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
