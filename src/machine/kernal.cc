@@ -6,11 +6,13 @@
 namespace {
 
 // standin.s as 64tass and busgraf assemble it: every byte not in a piece
-// here an RTS ($60). The tests assemble the source and compare.
+// here an RTS ($60). The tests assemble the source and compare. The bytes
+// are in place, as pointers would be relocations for the loader of every
+// run, a chart's too.
 struct rom_piece {
     std::uint16_t address;
     unsigned length;
-    const char *bytes;
+    char bytes[185];
 };
 const rom_piece standin_pieces[] = {
     {0xa000, 4,   "\x94\xe3\x7b\xe3"                                                },
