@@ -238,6 +238,39 @@ TEST(Cia, KeepsTheTimeOfDay) {
     EXPECT_EQ(0x04, read_cia(c, cia_icr) & 0x04);
 }
 
+// The serial register in output mode: a bit out every two of timer A's
+// underflows, so with latch 4 (an underflow every 5 cycles) the flag of a
+// byte comes 16 underflows, 80 cycles, after the first; a byte written
+// while one shifts follows it.
+TEST(Cia, ShiftsTheSerialRegisterOut) {
+    cia c = fresh();
+    write_cia(c, cia_ta_low, 4);
+    write_cia(c, cia_ta_high, 0);
+    write_then_run(c, cia_cra, 0x51, 3); // started, continuous, force load, output
+    write_cia(c, cia_sdr, 0xa5);
+    int underflows = 0;
+    bool second = false;
+    std::uint8_t flags = 0;
+    for (int k = 0; k < 200 && !(flags & 0x08); ++k) {
+        run_cia_to(c, c.now + 1);
+        flags = read_cia(c, cia_icr);
+        underflows += flags & 0x01;
+        if (underflows == 1 && !second) {
+            write_cia(c, cia_sdr, 0x5a);
+            second = true;
+        }
+    }
+    EXPECT_EQ(16, underflows);
+    underflows = 0;
+    flags = 0;
+    for (int k = 0; k < 200 && !(flags & 0x08); ++k) {
+        run_cia_to(c, c.now + 1);
+        flags = read_cia(c, cia_icr);
+        underflows += flags & 0x01;
+    }
+    EXPECT_EQ(16, underflows); // the second byte, at once after the first
+}
+
 // The fast run against its slow twin over a program of writes: the same
 // state after every cycle.
 TEST(Cia, RunsAsItsCarefulTwin) {

@@ -50,23 +50,20 @@ void assert_line(cia &c, long long from) {
     set_line(c.line, true, from);
 }
 
-// A flag that the mask lets through pulls the line: one raised in the
-// chip's own cycle, the new chip's at once and the old chip's in the next
-// cycle; after a write of the CPU, each a cycle later.
-void request_line(cia &c, bool after_write) {
-    if (c.asserted)
-        return;
-    const bool new_chip = c.model == cia_model::new_6526a;
-    if (new_chip && !after_write)
-        assert_line(c, c.now);
-    else
-        c.delay |= new_chip ? interrupt1 : interrupt0;
+// A flag that the mask lets through pulls the line: the new chip's in the
+// stage after, the old chip's a stage later. Raised in the chip's own cycle,
+// which looks at the line's stage after the flags, the new chip's pulls it
+// in that cycle and the old chip's in the next; after a write of the CPU,
+// each a cycle later.
+void request_line(cia &c) {
+    if (!c.asserted)
+        c.delay |= c.model == cia_model::new_6526a ? interrupt1 : interrupt0;
 }
 
-void raise(cia &c, std::uint8_t flags, bool after_write = false) {
+void raise(cia &c, std::uint8_t flags) {
     c.flags |= flags;
     if (flags & c.mask)
-        request_line(c, after_write);
+        request_line(c);
 }
 
 std::uint8_t bcd_next(std::uint8_t v) {
@@ -260,7 +257,7 @@ void write_mask(cia &c, std::uint8_t value) {
     else
         c.mask &= static_cast<std::uint8_t>(~value & 0x1f);
     if (c.flags & c.mask)
-        request_line(c, true);
+        request_line(c);
 }
 
 void write_tod(cia &c, int part, std::uint8_t value) {
@@ -278,7 +275,7 @@ void write_tod(cia &c, int part, std::uint8_t value) {
         }
     }
     if (same_time(c.tod, c.alarm))
-        raise(c, 0x04, true);
+        raise(c, 0x04);
 }
 
 std::uint8_t time_part(const cia &c, int part) {
