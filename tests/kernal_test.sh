@@ -24,11 +24,11 @@ check "the state at SYS" cmp -s "$golden/kernal_handover.out" "$scratch/out"
 # The I/O area of any frame run: the SID's paddles $ff and voice 3 silent,
 # a write-only register the last byte written to the SID, the colour RAM's
 # four bits, no cartridge ($ff), a CIA's port as an input reading 1.
-run --run --frame --code 'lda $d41b; ldx $d419; lda #$5a; sta $d400; ldy $d405
+run --run --frame --code 'lda #$5a; sta $d400; ldy $d405; lda $d41b; ldx $d419
 lda #$f3; sta $d800; lda $d800; ldx $de00; ldy $dc01; rts'
 check_equal "the I/O area's reads" \
     "$(awk '$7 ~ /^ld/ && $8 ~ /^[$]d/ { printf "%s %s%s%s, ", $8, $9, $10, $11 }' "$scratch/out")" \
-    '$d41b 000000, $d419 00ff00, $d405 5aff5a, $d800 03ff5a, $de00 03ff5a, $dc01 03ffff, '
+    '$d405 5a005a, $d41b 00005a, $d419 00ff5a, $d800 03ff5a, $de00 03ff5a, $dc01 03ffff, '
 
 # IOINIT run by the code leaves the ports and the control registers as the
 # hand-over does.
