@@ -223,7 +223,9 @@ TEST(Cia, KeepsTheTimeOfDay) {
     write_cia(c, 0xa, 0x59);
     write_cia(c, 0x9, 0x59);
     const long long stopped_at = c.now;
+    const std::uint8_t tenths = peek_cia(c, cia_tod_tenths);
     run_cia_to(c, stopped_at + 20 * pal_tod_period);
+    EXPECT_EQ(tenths, peek_cia(c, cia_tod_tenths));
     EXPECT_EQ(0x59, read_cia(c, 0x9));
     write_cia(c, cia_crb, 0x80);
     write_cia(c, cia_tod_hours, 0x12); // the alarm at 12 AM

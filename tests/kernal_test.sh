@@ -96,6 +96,17 @@ n: bit $dd0d; rti' "$1" "$1" "$2"
 run "${k[@]}" --total --code "$(nmi_every 999 'sei; w: jmp w')"
 check "CIA 2's NMI ends a trap with I set" grep -qxF 'stopped: trapped at $c01f' "$scratch/out"
 
+# The clock's alarm interrupts a trap where the timer does not: at
+# 01:00:00.1, the first tenth, six pulses of the 50 Hz pin (CRA bit 7 clear)
+# after the clock started, 100 cycles before the code: 6 * 19,705 - 100 =
+# 118,130 cycles in, then the sequence, $ff48, $ea31 and the return. (The
+# alarm is written from the tenths up, so that it never meets the time on
+# the way, which would set its flag at once.)
+run "${k[@]}" --total --code 'lda #$7f; sta $dc0d; lda #$80; sta $dc0f; lda #1; sta $dc08
+lda #0; sta $dc09; sta $dc0a; lda #1; sta $dc0b; lda $dc0d; lda #$84; sta $dc0d; cli; w: jmp w'
+check "the alarm's interrupt" grep -qE '^total: 118(1[3-9]|2[0-9])[0-9] cycles' "$scratch/out"
+check "the alarm's interrupt ends the trap" grep -qxF 'stopped: trapped at $c025' "$scratch/out"
+
 # interrupts KIND LINE_CYCLES LINES ARGS...: the positions of the run's rows
 # of the interrupt KIND, as cycles from the first.
 interrupts() {
