@@ -1264,14 +1264,8 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
     b.printed.clear();
     for (std::size_t a = 0; a < 0x10000; ++a)
         if (loaded[a])
-            ram_cell(b.map, m.cells.data(), static_cast<std::uint16_t>(a)) =
-                static_cast<std::uint16_t>(memory[a] | runnable_bit);
-    auto push = [&m](std::uint8_t v) {
-        ram_cell(m.board.map, m.cells.data(), static_cast<std::uint16_t>(0x100 | m.r.s--)) =
-            v | runnable_bit;
-    };
-    push(static_cast<std::uint8_t>((sys_return - 1) >> 8));
-    push(static_cast<std::uint8_t>(sys_return - 1));
+            store_byte(b, m.cells.data(), static_cast<std::uint16_t>(a), memory[a]);
+    m.r.s = push_sys_return(b, m.cells.data(), m.r.s);
     m.r = {byte_at(m, 0x030c),
            byte_at(m, 0x030d),
            byte_at(m, 0x030e),

@@ -34,13 +34,43 @@ void note_nmi_edges(c64 &m) {
         m.nmi_seen_to = m.cia2.now;
 }
 
-cia &cia_at(c64 &m, std::uint16_t a) {
-    if (a < 0xdd00)
-        return m.cia1;
-    return m.cia2;
+// The chip of the I/O area that answers at a: the VIC, the SID, the colour
+// RAM, a CIA, or nothing (no cartridge).
+enum class io_chip : unsigned char { vic, sid, colour, cia1, cia2, none };
+
+io_chip io_chip_at(std::uint16_t a) {
+    return a < 0xd400   ? io_chip::vic
+           : a < 0xd800 ? io_chip::sid
+           : a < 0xdc00 ? io_chip::colour
+           : a < 0xdd00 ? io_chip::cia1
+           : a < 0xde00 ? io_chip::cia2
+                        : io_chip::none;
+}
+
+// A read or write of a CIA's register in the CPU's cycle c: the chip made
+// up to it, its lines looked at after.
+std::uint8_t read_cia_at(c64 &m, cia &chip, int c, int n) {
+    run_cia_to(chip, position_in_line(m.vic, c));
+    const std::uint8_t v = read_cia(chip, n);
+    note_nmi_edges(m);
+    note_earliest_interrupts(m);
+    return v;
+}
+
+void write_cia_at(c64 &m, cia &chip, int c, int n, std::uint8_t value) {
+    run_cia_to(chip, position_in_line(m.vic, c) - (written_before_cycle(n) ? 1 : 0));
+    write_cia(chip, n, value);
+    note_nmi_edges(m);
+    note_earliest_interrupts(m);
 }
 
 } // namespace
+
+cia &cia_at(c64 &m, std::uint16_t a) {
+    if (io_chip_at(a) == io_chip::cia1)
+        return m.cia1;
+    return m.cia2;
+}
 
 void note_earliest_interrupts(c64 &m) {
     const frame_vic &v = m.vic;
@@ -82,59 +112,62 @@ long long tod_period_of(model_id model) {
 }
 
 std::uint8_t read_io(c64 &m, int c, std::uint16_t a) {
-    if (a < 0xd400) {
+    switch (io_chip_at(a)) {
+    case io_chip::vic:
         run_vic_to(m.vic, c);
         return vic_read(m.vic, a & 0x3f);
-    }
-    if (a < 0xd800)
+    case io_chip::sid:
         return read_sid(m, a & 0x1f);
-    if (a < 0xdc00)
+    case io_chip::colour:
         return m.colour[a & 0x3ff];
-    if (a < 0xde00) {
-        cia &chip = cia_at(m, a);
-        run_cia_to(chip, position_in_line(m.vic, c));
-        const std::uint8_t v = read_cia(chip, a & 0x0f);
-        note_nmi_edges(m);
-        note_earliest_interrupts(m);
-        return v;
+    case io_chip::cia1:
+        return read_cia_at(m, m.cia1, c, a & 0x0f);
+    case io_chip::cia2:
+        return read_cia_at(m, m.cia2, c, a & 0x0f);
+    case io_chip::none:
+        break;
     }
     return 0xff; // no cartridge
 }
 
 std::uint8_t peek_io(const c64 &m, std::uint16_t a) {
-    if (a < 0xd400)
+    switch (io_chip_at(a)) {
+    case io_chip::vic:
         return vic_read(m.vic, a & 0x3f);
-    if (a < 0xd800)
+    case io_chip::sid:
         return read_sid(m, a & 0x1f);
-    if (a < 0xdc00)
+    case io_chip::colour:
         return m.colour[a & 0x3ff];
-    if (a < 0xde00)
-        return peek_cia(a < 0xdd00 ? m.cia1 : m.cia2, a & 0x0f);
+    case io_chip::cia1:
+        return peek_cia(m.cia1, a & 0x0f);
+    case io_chip::cia2:
+        return peek_cia(m.cia2, a & 0x0f);
+    case io_chip::none:
+        break;
+    }
     return 0xff;
 }
 
-namespace {
-
-// A write under a ROM, to the port, or next to the I/O area.
-int write_other(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) {
-    if (cells[a] & next_to_io_bit) // RAM, which keeps its mark
-        cells[a] = next_to_io(value | runnable_bit);
-    else if (cells[a] & rom_bit)
-        ram_cell(m.map, cells, a) = value | runnable_bit;
-    else {
+void store_byte(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) {
+    const std::uint16_t cell = cells[a];
+    if (cell & port_bit) {
         write_port(m.map.port, a == 1, value);
         apply_map(m.map, cells);
+    } else if (cell & next_to_io_bit) { // RAM, which keeps its mark
+        cells[a] = next_to_io(value | runnable_bit);
+    } else {
+        ram_cell(m.map, cells, a) = value | runnable_bit;
     }
-    return m.vic.cycles + 1;
 }
 
-} // namespace
-
 int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uint8_t value) {
-    if (!(cells[a] & io_bit))
-        return write_other(m, cells, a, value);
     const int none = m.vic.cycles + 1;
-    if (a < 0xd400) {
+    if (!(cells[a] & io_bit)) {
+        store_byte(m, cells, a, value);
+        return none;
+    }
+    switch (io_chip_at(a)) {
+    case io_chip::vic: {
         const int n = a & 0x3f;
         const int check_from = vic_write(m.vic, c, n, value);
         // The IRQ line moves with the latches and the mask; the halves that
@@ -144,17 +177,20 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
             note_earliest_interrupts(m);
         return check_from;
     }
-    if (a < 0xd800) {
+    case io_chip::sid:
         m.sid_bus = value;
-    } else if (a < 0xdc00) {
+        break;
+    case io_chip::colour:
         m.colour[a & 0x3ff] = value & 0x0f;
-    } else if (a < 0xde00) {
-        cia &chip = cia_at(m, a);
-        const int n = a & 0x0f;
-        run_cia_to(chip, position_in_line(m.vic, c) - (written_before_cycle(n) ? 1 : 0));
-        write_cia(chip, n, value);
-        note_nmi_edges(m);
-        note_earliest_interrupts(m);
+        break;
+    case io_chip::cia1:
+        write_cia_at(m, m.cia1, c, a & 0x0f, value);
+        break;
+    case io_chip::cia2:
+        write_cia_at(m, m.cia2, c, a & 0x0f, value);
+        break;
+    case io_chip::none:
+        break;
     }
     return none;
 }

@@ -72,6 +72,15 @@ inline std::uint8_t peek_cell(const c64 &m, const std::uint16_t *cells, std::uin
     return (cells[a] & io_bit) ? peek_io(m, a) : static_cast<std::uint8_t>(cells[a]);
 }
 
+// CIA 1 or CIA 2, as the address a of one of its registers says.
+cia &cia_at(c64 &m, std::uint16_t a);
+
+// What a write makes of a cell that no chip answers, the CPU's or a
+// loader's: RAM stores (the RAM under a ROM where one shows; next to the
+// I/O area keeping its mark), runnable; the port takes it, and the map
+// follows.
+void store_byte(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value);
+
 // A write of the CPU to a cell with io_bit or rom_bit, in its cycle c of
 // the VIC's line. Gives the first cycle after it in which BA may be low or a
 // half of the VIC is due, as far as the write changes them: the line's
@@ -81,7 +90,7 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
 // Works out irq_earliest and nmi_earliest anew, after the chips changed.
 void note_earliest_interrupts(c64 &m);
 
-// The chips brought up to the cycle at position look, which the VIC's
+// The chips brought up to the cycle at position poll, which the VIC's
 // halves have reached: whether /NMI fell by then since it was last taken,
 // and whether /IRQ (the VIC's line or CIA 1's) was low there.
 bool nmi_edge_by(c64 &m, long long poll);
@@ -90,7 +99,7 @@ bool irq_low_at(c64 &m, long long poll);
 // The NMI has been taken: its edge is no longer due.
 void take_nmi(c64 &m);
 
-// After a look at position look: no later look goes back before it.
+// After a poll at position poll: no later poll goes back before it.
 void forget_lines_to(c64 &m, long long poll);
 
 // Whether an interrupt can still come: the raster's, or a CIA's whose mask

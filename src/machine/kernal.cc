@@ -87,7 +87,7 @@ const register_write ioinit_after_latch[] = {
 
 void write_all(c64 &m, const register_write *first, const register_write *last) {
     for (; first != last; ++first)
-        write_cia(first->address < 0xdd00 ? m.cia1 : m.cia2, first->address & 0x0f, first->value);
+        write_cia(cia_at(m, first->address), first->address & 0x0f, first->value);
 }
 
 // The KERNAL's latch for timer A: a sixtieth of a second on NTSC, 1/59.98 on PAL.
@@ -137,11 +137,6 @@ const variable basic_variables[] = {
     {0x030b, 0xae},
 };
 
-void put_ram(c64 &m, std::uint16_t *cells, std::uint16_t a, std::uint8_t value) {
-    std::uint16_t &cell = ram_cell(m.map, cells, a);
-    cell = static_cast<std::uint16_t>((cell & ~0xff) | value | runnable_bit);
-}
-
 } // namespace
 
 void hook_kernal(c64 &m, std::uint16_t *cells) {
@@ -188,19 +183,27 @@ std::vector<std::uint8_t> load_name(const c64 &m, const std::uint16_t *cells) {
     return name;
 }
 
+std::uint8_t push_sys_return(c64 &m, std::uint16_t *cells, std::uint8_t s) {
+    const std::uint16_t pushed = sys_return - 1; // as JSR leaves it
+    const std::uint8_t below = static_cast<std::uint8_t>(s - 1);
+    store_byte(m, cells, static_cast<std::uint16_t>(0x100 | s),
+               static_cast<std::uint8_t>(pushed >> 8));
+    store_byte(m, cells, static_cast<std::uint16_t>(0x100 | below),
+               static_cast<std::uint8_t>(pushed));
+    return static_cast<std::uint8_t>(s - 2);
+}
+
 void hand_over(c64 &m, std::uint16_t *cells, long long start) {
     for (const variable &v : basic_variables)
-        put_ram(m, cells, v.address, v.value);
-    put_ram(m, cells, 0x02a6, m.vic.model == model_id::vic_6569 ? 1 : 0);
+        store_byte(m, cells, v.address, v.value);
+    store_byte(m, cells, 0x02a6, m.vic.model == model_id::vic_6569 ? 1 : 0);
     for (unsigned k = 0; k < 0x20; ++k) // RESTOR's table at $fd30
-        put_ram(m, cells, static_cast<std::uint16_t>(0x0314 + k),
-                standin_roms().kernal[0x1d30 + k]);
+        store_byte(m, cells, static_cast<std::uint16_t>(0x0314 + k),
+                   standin_roms().kernal[0x1d30 + k]);
     for (unsigned k = 0; k < 1000; ++k)
-        put_ram(m, cells, static_cast<std::uint16_t>(0x0400 + k), 0x20);
+        store_byte(m, cells, static_cast<std::uint16_t>(0x0400 + k), 0x20);
     std::fill(std::begin(m.colour), std::end(m.colour), 0x0e);
-    // SYS's return address, less one, as JSR leaves it.
-    put_ram(m, cells, 0x01f8, static_cast<std::uint8_t>((sys_return - 1) >> 8));
-    put_ram(m, cells, 0x01f7, static_cast<std::uint8_t>(sys_return - 1));
+    push_sys_return(m, cells, 0xf8);
     // IOINIT's writes, 100 cycles before the start.
     const long long written = start - 100;
     m.cia1 = reset_cia(m.cia1.model, m.cia1.tod_period, written);

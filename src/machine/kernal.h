@@ -36,6 +36,10 @@ constexpr std::uint16_t sys_return = 0xe147;
 std::uint16_t brk_address(const c64 &m, const std::uint16_t *cells, std::uint8_t s);
 std::vector<std::uint8_t> load_name(const c64 &m, const std::uint16_t *cells);
 
+// SYS's return address pushed on the stack from S = s, as SYS's JSR pushes
+// it; gives S after.
+std::uint8_t push_sys_return(c64 &m, std::uint16_t *cells, std::uint8_t s);
+
 // The machine as BASIC hands it to a program at SYS, the run starting in
 // the cycle at position start: the vectors at $0314-$0333 as RESTOR sets
 // them, both CIAs as IOINIT leaves them (CIA 1's timer A started 100
