@@ -195,9 +195,11 @@ bool load_roms(const command &c, rom_set &roms, board_parts &parts) {
     return true;
 }
 
+using memory_ranges = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
 // --dump's ranges as addresses.
 bool dump_ranges(const command &c, const loaded_code &code, const label_map &labels,
-                 std::vector<std::pair<std::uint16_t, std::uint16_t>> &ranges) {
+                 memory_ranges &ranges) {
     for (const dump_request &d : c.start.dumps) {
         std::uint16_t ends[2];
         const text *const typed[] = {&d.from, &d.to};
@@ -221,8 +223,6 @@ code_outcome bad_value(const value_fault &f) {
     diagnose(f.before, f.typed, f.after);
     return fault;
 }
-
-using memory_ranges = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 // What follows a run's last line: the text it printed, and the memory asked for.
 void put_after_run(std::FILE *out, const machine &m, const memory_ranges &dumps) {

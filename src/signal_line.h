@@ -54,6 +54,18 @@ inline void forget_changes_to(signal_line &l, long long p) {
     l.changes -= gone;
 }
 
+// The first position after `after` from which the line went low, as the
+// changes kept tell it; never where none did.
+inline long long first_fall_after(const signal_line &l, long long after) {
+    bool low = l.low != ((l.changes & 1) != 0); // as before the oldest change kept
+    for (int k = 0; k < l.changes; ++k) {
+        low = !low;
+        if (low && l.changed[k] > after)
+            return l.changed[k];
+    }
+    return never;
+}
+
 // Whether the line is low or has changed since the last look: a look may
 // find it low.
 inline bool may_be_low(const signal_line &l) {

@@ -23,13 +23,9 @@ std::uint8_t read_sid(const c64 &m, int n) {
 // CIA 2's line looked at for falling edges up to where the chip has come:
 // the first not yet taken is the NMI's.
 void note_nmi_edges(c64 &m) {
-    const signal_line &l = m.cia2.line;
-    bool low = l.low != ((l.changes & 1) != 0); // before the first change kept
-    for (int k = 0; k < l.changes; ++k) {
-        low = !low;
-        if (low && l.changed[k] > m.nmi_seen_to && l.changed[k] < m.nmi_edge)
-            m.nmi_edge = l.changed[k];
-    }
+    const long long fall = first_fall_after(m.cia2.line, m.nmi_seen_to);
+    if (fall < m.nmi_edge)
+        m.nmi_edge = fall;
     if (m.cia2.now > m.nmi_seen_to)
         m.nmi_seen_to = m.cia2.now;
 }
