@@ -109,21 +109,17 @@ long long tod_period_of(model_id model) {
 
 std::uint8_t read_io(c64 &m, int c, std::uint16_t a) {
     switch (io_chip_at(a)) {
-    case io_chip::vic:
+    case io_chip::vic: // the VIC's half of the cycle comes first
         run_vic_to(m.vic, c);
-        return vic_read(m.vic, a & 0x3f);
-    case io_chip::sid:
-        return read_sid(m, a & 0x1f);
-    case io_chip::colour:
-        return m.colour[a & 0x3ff];
+        break;
     case io_chip::cia1:
         return read_cia_at(m, m.cia1, c, a & 0x0f);
     case io_chip::cia2:
         return read_cia_at(m, m.cia2, c, a & 0x0f);
-    case io_chip::none:
+    default:
         break;
     }
-    return 0xff; // no cartridge
+    return peek_io(m, a); // a read of the others has no effects
 }
 
 std::uint8_t peek_io(const c64 &m, std::uint16_t a) {
