@@ -363,7 +363,8 @@ run_settings run_settings_of(const command &c) {
     s.cycle = 1;
     // As the KERNAL hands the machine over at SYS, or as a reset leaves the CPU.
     s.regs = c.run.kernal ? registers{0, 0, 0, 0xf6, 0x20, 0} : registers{0, 0, 0, 0xff, 0x24, 0};
-    s.limits = {0, c.run.kernal ? kernal_cycle_limit : default_cycle_limit, -1};
+    s.limits = {0, c.run.kernal ? kernal_cycle_limit : default_cycle_limit, -1,
+                c.run.cycles != nullptr || c.run.until != nullptr};
     const int cycles = model_of(c.line.model).cycles;
     char range[48];
     if (c.code.at && !read_cycle(c.code.at, cycles, s.cycle)) {

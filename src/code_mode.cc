@@ -253,13 +253,13 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
             if (from > 1)
                 m = make(from);
             const stop_reason why = run_machine(m, limits);
-            put_sweep_row(out, from, m.on_frame, totals_of(m), why);
+            put_sweep_row(out, from, m.on_frame, frame_of(m), totals_of(m), why);
         }
         return {false, std::ferror(out) == 0};
     }
     if (c.run.bus) {
-        put_bus_header(out);
-        bus_rows rows(out);
+        put_bus_header(out, m.on_frame);
+        bus_rows rows(out, m.on_frame);
         run_machine(m, limits, static_cast<step_visitor *>(&rows));
         put_after_run(out, m, dumps);
         return {false, std::ferror(out) == 0};

@@ -121,7 +121,7 @@ single_step run_single_step(const json &t) {
     r.pc = static_cast<std::uint16_t>(entry);
     const code_lines lines = lines_of(settings{});
     const machine m = machine_for(p.memory, p.loaded, r, lines, 1);
-    const run_limits one = {1, default_cycle_limit, -1};
+    const run_limits one = {1, default_cycle_limit, -1, false};
     single_step out;
     const std::string bus = run_bus_text(m, one);
     for (std::size_t at = bus.find('\n') + 1; at < bus.size();) { // past the header
@@ -198,7 +198,7 @@ std::vector<std::string> run_bus_rows(const settings &s, const std::string &sour
     const code_lines lines = lines_of(s);
     machine m = machine_for(p.memory, p.loaded, r, lines, start);
     std::vector<std::string> rows;
-    run_machine(m, {0, default_cycle_limit, -1}, [&](const run_step &st) {
+    run_machine(m, {0, default_cycle_limit, -1, false}, [&](const run_step &st) {
         std::string row = std::to_string(st.first.line) + " " + std::to_string(st.first.cycle) +
                           " " + std::to_string(st.bus[st.accesses - 1].cycle) + " ";
         for (int k = 0; k < st.accesses; ++k)
@@ -349,7 +349,7 @@ std::string listing_from(const std::vector<std::uint8_t> &memory,
     const code_lines lines = lines_of(settings{true, 3, false, model_id::vic_6569});
     const machine m = machine_for(memory, loaded, {0, 0, 0, 0xff, 0x24, entry}, lines, 5);
     return run_listing_text(settings{true, 3, false, model_id::vic_6569}, m,
-                            {0, default_cycle_limit, -1});
+                            {0, default_cycle_limit, -1, false});
 }
 
 // A source that 64tass and ACME both read, with a BASIC line for its SYS.
@@ -483,7 +483,7 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         const settings s = {t.badline, t.sprites, false, t.model};
         const code_lines lines = lines_of(s);
         const machine m = twin_machine(t, p, lines);
-        const run_limits limits = {0, 20000, -1};
+        const run_limits limits = {0, 20000, -1, false};
         const std::string listing = run_listing_text(s, m, limits);
         EXPECT_EQ(listing, run_listing_text(s, m, limits, run_by::careful)) << t.source;
         EXPECT_EQ(run_bus_text(m, limits), run_bus_text(m, limits, run_by::careful)) << t.source;

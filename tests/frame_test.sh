@@ -15,7 +15,7 @@ check "the worked example" cmp -s "$golden/frame_worked_example.out" "$scratch/o
 # BA in the run's bus, and the first and the last of them.
 ba_lines() {
     run --run --frame --bus "$@"
-    awk -F, '$5 == "-" { print $1 }' "$scratch/out" | sort -un |
+    awk -F, '$6 == "-" { print $2 }' "$scratch/out" | sort -un |
         awk 'NR == 1 { first = $1 } { n++; last = $1 } END { print n + 0, first, last }'
 }
 
@@ -31,24 +31,24 @@ while IFS='|' read -r want args; do
     shows "$want" "${a[@]}"
 done <<'CASES'
 total: 26 cycles, 0 lost to the VIC; the next instruction starts in line 0, cycle 17|--run --frame --line 311 --at 54 --total --code 'w: lda $d012; bne w; rts'
-0,1,d012,37,R|--run --frame --line 311 --at 61 --bus --code 'lda $d012; lda $d011; lda $d011; rts'
-0,4,d011,1b,R|--run --frame --line 311 --at 60 --bus --code 'lda $d011; lda $d011; rts'
-0,1,d011,9b,R|--run --frame --line 311 --at 61 --bus --code 'lda $d011; rts'
+1,0,1,d012,37,R|--run --frame --line 311 --at 61 --bus --code 'lda $d012; lda $d011; lda $d011; rts'
+1,0,4,d011,1b,R|--run --frame --line 311 --at 60 --bus --code 'lda $d011; lda $d011; rts'
+1,0,1,d011,9b,R|--run --frame --line 311 --at 61 --bus --code 'lda $d011; rts'
   49     21    56      36    34  c005  nop          19 00 00 ff 24  ----------------------------------RR|--run --frame --line 49 --at 15 --code 'lda #$19; sta $d011; nop; rts'
 total: 14 cycles, 0 lost to the VIC; the next instruction starts in line 51, cycle 21|--run --frame --line 51 --at 7 --total --code 'lda #$18; sta $d011; nop; rts'
 total: 56 cycles, 42 lost to the VIC; the next instruction starts in line 51, cycle 63|--run --frame --line 51 --at 7 --total --code 'lda #$1b; sta $d011; nop; rts'
 total: 14 cycles, 0 lost to the VIC; the next instruction starts in line 51, cycle 22|--run --frame --line 51 --at 8 --total --code 'dec $d011; nop; rts'
 total: 14 cycles, 0 lost to the VIC; the next instruction starts in line 51, cycle 22|--model ntsc --run --frame --line 51 --at 8 --total --code 'dec $d011; nop; rts'
 total: 55 cycles, 41 lost to the VIC; the next instruction starts in line 51, cycle 63|--model ntsc --run --frame --line 51 --at 8 --total --code 'inc $d020; nop; rts'
-63,63,d019,70,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
-64,4,d019,f1,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
-64,12,d019,70,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
-100,13,d019,70,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=200' --bus --code 'lda $d019; lda #100; sta $d012; ldx $d019; rts'
-100,23,d019,71,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=200' --bus --code 'lda $d019; lda #100; sta $d012; ldx $d019; rts'
-100,25,d019,70,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=100' --bus --code 'lda #1; sta $d019; lda #100; sta $d012; ldx $d019; rts'
-100,19,d012,64,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
-100,28,d012,5a,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
-100,32,d020,00,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
+0,63,63,d019,70,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
+0,64,4,d019,f1,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
+0,64,12,d019,70,R|--run --frame --line 63 --at 60 --vic '$d012=$40,$d011=$1b,$d01a=1' --bus --code 'lda $d019; ldx $d019; stx $d019; ldy $d019; rts'
+0,100,13,d019,70,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=200' --bus --code 'lda $d019; lda #100; sta $d012; ldx $d019; rts'
+0,100,23,d019,71,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=200' --bus --code 'lda $d019; lda #100; sta $d012; ldx $d019; rts'
+0,100,25,d019,70,R|--run --frame --line 100 --at 10 --vic '$d011=$1b,$d012=100' --bus --code 'lda #1; sta $d019; lda #100; sta $d012; ldx $d019; rts'
+0,100,19,d012,64,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
+0,100,28,d012,5a,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
+0,100,32,d020,00,R|--run --frame --line 100 --at 10 --bus --code 'lda #$0d; sta $d020; lda $d012; ldx #$34; stx $01; ldy $d012; lda $d020; rts; * = $d012; .byte $5a'
 stopped: the code ended at $d000|--run --frame --code 'jmp $d000; * = $d000; nop'
 stopped: the code ended at $d001|--run --frame --code 'lda #$34; sta $01; jmp $d000; * = $d000; nop'
 stopped: the code ended at $c005|--run --frame --code 'lda #1; sta $d020' --registers a=7
@@ -107,15 +107,15 @@ check_equal "the same loop without FLD" \
 
 # The sweep on the frame: every start cycle of the start line, with where
 # and how each run ends.
-shows "start,cycles,lost,line,cycle,stop" --run --frame --line 50 -s 1 --vic '$d001=$32' --sweep \
+shows "start,cycles,lost,frame,line,cycle,stop" --run --frame --line 50 -s 1 --vic '$d001=$32' --sweep \
     --code-file "$golden/wait.s"
-shows "45,95,53,52,14,returned" --run --frame --line 50 -s 1 --vic '$d001=$32' --sweep \
+shows "45,95,53,0,52,14,returned" --run --frame --line 50 -s 1 --vic '$d001=$32' --sweep \
     --code-file "$golden/wait.s"
-shows "1,2,0,0,3,ended" --run --frame --sweep --code 'nop'
-shows "1,12,0,0,13,limit" --run --frame --sweep --cycles 10 --code 'w: jmp w2; w2: jmp w'
-shows "1,3,0,0,4,trapped" --run --frame --sweep --code 'jmp *'
-shows "1,2,0,0,3,jam" --run --frame --sweep --code 'nop; jam'
-shows "1,2,0,0,3,steps" --run --frame --sweep --steps 1 --code 'nop; nop'
+shows "1,2,0,0,0,3,ended" --run --frame --sweep --code 'nop'
+shows "1,12,0,0,0,13,limit" --run --frame --sweep --cycles 10 --code 'w: jmp w2; w2: jmp w'
+shows "1,3,0,0,0,4,trapped" --run --frame --sweep --code 'jmp *'
+shows "1,2,0,0,0,3,jam" --run --frame --sweep --code 'nop; jam'
+shows "1,2,0,0,0,3,steps" --run --frame --sweep --steps 1 --code 'nop; nop'
 run --run --frame --sweep --model ntsc --code nop
 check_equal "the sweep has a row for each of 65 starts" "$(wc -l <"$scratch/out")" 66
 shows " frame  model=6567r8 " --run --frame --model ntsc --code nop
@@ -127,14 +127,14 @@ run --run --frame --line 127 --at 19 --until "done" --code-file "$golden/raster.
 check "the interrupt's worked example" cmp -s "$golden/raster_worked_example.out" "$scratch/out"
 run --run --frame --line 120 --until "done" --sweep --code-file "$golden/raster.s"
 check_equal "the worked example's sweep" \
-    "$(awk -F, 'NR > 1 { print $4 "," $5 "," $6 }' "$scratch/out" | sort | uniq -c | tr -s ' ' | tr '\n' ';')" \
+    "$(awk -F, 'NR > 1 { print $5 "," $6 "," $7 }' "$scratch/out" | sort | uniq -c | tr -s ' ' | tr '\n' ';')" \
     " 25 128,22,reached; 25 128,23,reached; 13 128,24,reached;"
 # A stable raster: a second interrupt from the first's NOPs, then a read of
 # $d012 at the line's end and a branch of 2 or 3 cycles; every start reaches
 # the stable point in the same cycle.
 run --run --frame --line 120 --until stable --sweep --code-file "$golden/stable.s"
 check_equal "a stable raster from every start" \
-    "$(awk -F, 'NR > 1 { print $4 "," $5 "," $6 }' "$scratch/out" | sort | uniq -c | tr -s ' ')" \
+    "$(awk -F, 'NR > 1 { print $5 "," $6 "," $7 }' "$scratch/out" | sort | uniq -c | tr -s ' ')" \
     " 63 130,4,reached"
 
 # Worked by hand: line 100's latch is set in its cycle 1, from which the
@@ -160,7 +160,7 @@ done <<CASES
  100      3     9       7     0  c101  irq          01 00 00 fc 24  RRWWWRR|--run --frame --line 99 --at 58 --vic '$at100' --until h --code '* = \$c0f9; cli; lda #1; bne t; * = \$c101; t: nop; nop; $handler'
  100      3     9       7     0  c005  irq          00 00 00 fc 26  RRWWWRR|--run --frame --line 99 --at 59 --vic '$at100' --until h --code 'cli; lda #1; lda \$12; nop; $handler'
  100     14    20       7     0  c002  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'cli; nop; nop; $handler'
-100,16,01fd,24,W|--run --frame --line 100 --at 10 --vic '$at100' --until h --registers p=0 --bus --code 'sei; nop; $handler'
+0,100,16,01fd,24,W|--run --frame --line 100 --at 10 --vic '$at100' --until h --registers p=0 --bus --code 'sei; nop; $handler'
  100     21    27       7     0  c005  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'lda #0; pha; plp; nop; nop; $handler'
  100     31    37       7     0  c00a  irq          00 00 00 fc 24  RRWWWRR|--run --frame --line 100 --at 10 --vic '$at100' --until h --code 'lda #\$c0; pha; lda #<r; pha; lda #0; pha; rti; r: nop; $handler'
   51     10    56      47    40  c001  irq          00 00 00 fc 24  RRWWW----------------------------------------RR|--run --frame --line 51 --at 8 --vic '\$d011=\$1b,\$d012=51,\$d01a=1' --registers p=0 --until h --code 'nop; nop; $handler'

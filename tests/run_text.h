@@ -31,8 +31,8 @@ inline std::string run_listing_text(const settings &s, machine m, const run_limi
 
 inline std::string run_bus_text(machine m, const run_limits &limits, run_by how = run_by::fast) {
     return printed([&](std::FILE *f) {
-               put_bus_header(f);
-               bus_rows rows(f);
+               put_bus_header(f, m.on_frame);
+               bus_rows rows(f, m.on_frame);
                run_as(how, m, limits, &rows);
                return std::ferror(f) == 0;
            })

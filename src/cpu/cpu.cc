@@ -114,7 +114,7 @@ template <class system, bool logged, bool careful> struct bus_clock {
 
     void record(std::uint16_t address, std::uint8_t value, char access) {
         if (logged && log)
-            log->push_back({at.line, at.cycle, address, value, access});
+            log->push_back({self().frame(), at.line, at.cycle, address, value, access});
     }
 
     template <bool checked, bool io> std::uint8_t read(std::uint16_t address) {
@@ -224,6 +224,11 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
         return at.line * line_cycles + at.cycle;
     }
 
+    // The charted line and those after it are all of one frame.
+    static constexpr long long frame() {
+        return 0;
+    }
+
     // On the charted line no interrupt comes.
     static constexpr bool interrupts = false;
     static constexpr bool interrupt_may_come() {
@@ -291,7 +296,7 @@ template <bool careful>
         }
         k.waited += high - k.cycle;
         for (; log && k.cycle < high; ++k.cycle)
-            log->push_back({k.line, k.cycle, address, 0, '-'});
+            log->push_back({vic->frames, k.line, k.cycle, address, 0, '-'});
         k.cycle = high;
     }
 }
@@ -456,6 +461,10 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
 
     long long position() const {
         return position_in_line(board->vic, at.cycle); // at.line is the VIC's
+    }
+
+    long long frame() const {
+        return board->vic.frames;
     }
 
     static constexpr bool interrupts = true;
@@ -1258,7 +1267,8 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
     m.r.pc = word_at(0xfffc);
     m.origin = position(m);
     const int basic = start.parts.basic_image ? 0xffcf : word_at(0xa000);
-    m.reset_failed = run_machine(m, {0, reset_cycle_limit, basic}).kind != stop_kind::reached;
+    m.reset_failed =
+        run_machine(m, {0, reset_cycle_limit, basic, false}).kind != stop_kind::reached;
     c64 &b = m.board;
     hook_kernal(b, m.cells.data());
     b.printed.clear();
@@ -1274,6 +1284,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
            r.pc};
     m.return_to = sys_return;
     m.origin = position(m);
+    b.vic.frames = 0; // counted from the run's start
     note_earliest_interrupts(b);
     return m;
 }
@@ -1370,9 +1381,9 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     auto step_from = [&](machine_cycle first, std::uint16_t pc, std::uint8_t opcode,
                          interrupt_kind entry) {
         return run_step{
-            first, pc, {opcode, 0, 0},
-              entry, { },
-              nullptr, 0, c.bus.lost
+            c.bus.frame(), first, pc, {opcode, 0, 0},
+               entry, { },
+               nullptr, 0, c.bus.lost
         };
     };
     // An instruction or an interrupt's sequence just made, with what it left
@@ -1413,14 +1424,15 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
     };
     // Whether the run goes on after a return or a trap at pc. A trap where
     // an interrupt can come is the code waiting for it: the run ends there
-    // only after an interrupt came since it last waited in the same trap.
+    // only after an interrupt came since it last waited in the same trap,
+    // unless the run is given its end.
     // Handed over by the KERNAL, the code returns where SYS's return
     // address takes it.
     auto goes_on_after = [&](step_end done, std::uint16_t pc) {
-        const bool waits =
-            done == step_end::trapped
-                ? c.bus.interrupt_can_come((c.r.p & flag_i) != 0) && !(pc == trap_pc && interrupted)
-                : c.return_to >= 0 && c.r.pc != c.return_to;
+        const bool waits = done == step_end::trapped
+                               ? c.bus.interrupt_can_come((c.r.p & flag_i) != 0) &&
+                                     (limits.wait_in_traps || !(pc == trap_pc && interrupted))
+                               : c.return_to >= 0 && c.r.pc != c.return_to;
         if (waits && done == step_end::trapped) {
             trap_pc = pc;
             interrupted = false;

@@ -25,6 +25,7 @@ enum class interrupt_kind : unsigned char { none, irq, nmi };
 // One cycle on the bus: a read ('R'), a write ('W'), or a read that waits
 // for BA ('-'), whose value is none.
 struct bus_cycle {
+    long long frame; // on the frame, counted from the run's start's; 0 on the charted line
     long long line;
     int cycle;
     std::uint16_t address;
@@ -73,6 +74,12 @@ std::vector<std::uint8_t> memory_seen(const machine &m, std::uint16_t from, std:
 inline long long position(const machine &m) {
     return m.on_frame ? position_in_line(m.board.vic, m.at.cycle)
                       : m.at.line * m.line_cycles + m.at.cycle;
+}
+
+// The frame the next access falls in, counted from the run's start's: 0 on
+// the charted line.
+inline long long frame_of(const machine &m) {
+    return m.on_frame ? m.board.vic.frames : 0;
 }
 
 // The cycles a run has taken since it started.

@@ -35,6 +35,9 @@ struct run_limits {
     long long steps;  // 0: none
     long long cycles; // the run ends once it has taken this many
     int until;        // the address at which the run ends, once it has run an instruction; -1: none
+    // Where the run is given its end (--cycles, --until), the code waits in
+    // a trap that an interrupt can still leave, however often it comes back.
+    bool wait_in_traps;
 };
 
 constexpr long long default_cycle_limit = 1000000;
@@ -47,6 +50,7 @@ constexpr long long reset_cycle_limit = 20000000;
 // What one instruction of a run did, or an interrupt's sequence, as the
 // run hands it to whoever lists it.
 struct run_step {
+    long long frame;       // of its start, counted from the run's start's (frame_of)
     machine_cycle first;   // where it started
     std::uint16_t pc;      // its address; of an interrupt, the address it interrupted
     std::uint8_t bytes[3]; // its opcode and the two after it, as they were

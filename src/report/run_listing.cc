@@ -125,17 +125,27 @@ void put_run_header(std::FILE *stream, const settings &s, bool on_frame) {
 }
 
 void run_rows::operator()(const run_step &st) {
+    if (st.frame != frame) {
+        frame = st.frame;
+        std::fprintf(stream, "frame %lld\n", frame);
+    }
     put_row(stream, st);
 }
 
-void put_bus_header(std::FILE *stream) {
-    std::fputs("line,cycle,address,value,access\n", stream);
+void put_bus_header(std::FILE *stream, bool on_frame) {
+    std::fputs(on_frame ? "frame,line,cycle,address,value,access\n"
+                        : "line,cycle,address,value,access\n",
+               stream);
 }
 
 void bus_rows::operator()(const run_step &st) {
     for (int k = 0; k < st.accesses; ++k) {
         const bus_cycle &b = st.bus[k];
         line_buffer line = line_for(stream);
+        if (on_frame) {
+            add_decimal(line, b.frame, 1);
+            add(line, ",");
+        }
         add_decimal(line, b.line, 1);
         add(line, ",");
         add_decimal(line, b.cycle, 1);
@@ -157,17 +167,18 @@ void put_run_end(std::FILE *stream, const run_totals &t, const stop_reason &why)
 }
 
 void put_sweep_header(std::FILE *stream, bool on_frame) {
-    std::fputs(on_frame ? "start,cycles,lost,line,cycle,stop\n" : "start,cycles,lost\n", stream);
+    std::fputs(on_frame ? "start,cycles,lost,frame,line,cycle,stop\n" : "start,cycles,lost\n",
+               stream);
 }
 
-void put_sweep_row(std::FILE *stream, int start, bool on_frame, const run_totals &t,
-                   const stop_reason &why) {
+void put_sweep_row(std::FILE *stream, int start, bool on_frame, long long frame,
+                   const run_totals &t, const stop_reason &why) {
     if (!on_frame) {
         put_csv_line(stream, {start, t.cycles, t.lost});
         return;
     }
     line_buffer line = line_for(stream);
-    const long long fields[] = {start, t.cycles, t.lost, t.next.line, t.next.cycle};
+    const long long fields[] = {start, t.cycles, t.lost, frame, t.next.line, t.next.cycle};
     for (long long f : fields) {
         add_decimal(line, f, 1);
         add(line, ",");

@@ -16,19 +16,22 @@ void put_run_header(std::FILE *stream, const settings &s, bool on_frame);
 
 // A row for each instruction run: its line, first and last cycle, cycles,
 // those lost, its address, its disassembly, the registers after it and its
-// bus text.
+// bus text; before the first row of each frame after the start's, a row
+// "frame N".
 struct run_rows final : step_visitor {
     std::FILE *stream;
+    long long frame = 0; // of the row listed last
     explicit run_rows(std::FILE *to) : stream(to) {}
     void operator()(const run_step &st) override;
 };
 
-// CSV: "line,cycle,address,value,access" as the header, then a row for
-// every cycle of each instruction.
-void put_bus_header(std::FILE *stream);
+// CSV: "line,cycle,address,value,access" as the header, on the frame with
+// "frame," first, then a row for every cycle of each instruction.
+void put_bus_header(std::FILE *stream, bool on_frame);
 struct bus_rows final : step_visitor {
     std::FILE *stream;
-    explicit bus_rows(std::FILE *to) : stream(to) {}
+    bool on_frame;
+    bus_rows(std::FILE *to, bool frame) : stream(to), on_frame(frame) {}
     void operator()(const run_step &st) override;
 };
 
@@ -44,7 +47,8 @@ void put_printed(std::FILE *stream, const std::vector<std::uint8_t> &printed);
 void put_dump(std::FILE *stream, std::uint16_t from, const std::vector<std::uint8_t> &bytes);
 
 // CSV: "start,cycles,lost" as the header, on the frame with
-// ",line,cycle,stop"; then a row for the run from each start cycle.
+// ",frame,line,cycle,stop"; then a row for the run from each start cycle,
+// on the frame with the frame of its end (frame_of).
 void put_sweep_header(std::FILE *stream, bool on_frame);
-void put_sweep_row(std::FILE *stream, int start, bool on_frame, const run_totals &t,
-                   const stop_reason &why);
+void put_sweep_row(std::FILE *stream, int start, bool on_frame, long long frame,
+                   const run_totals &t, const stop_reason &why);

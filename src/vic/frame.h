@@ -34,7 +34,7 @@ struct frame_vic {
     std::uint8_t reg[0x40];
     // Where the VIC is: its half of this cycle of this line is made (cycle 0:
     // none of the line yet), in the frame that began frames frames after the
-    // first.
+    // first, or after the run's start's once a run has begun.
     int line;
     int cycle;
     int work_at; // the next cycle of the line whose half has work; cycles + 1: none

@@ -327,7 +327,7 @@ void check_run(const command &c, const program &p, int start) {
 // slow twin, which looks at BA and the VIC at every access, gives the same
 // listing and the same quiet total.
 void check_machine(const settings &s, const machine &m) {
-    const run_limits limits = {0, 4000, -1};
+    const run_limits limits = {0, 4000, -1, false};
     const std::string listing = run_listing_text(s, m, limits);
     require(listing == run_listing_text(s, m, limits, run_by::careful),
             "the run differs from its careful twin");
