@@ -35,6 +35,10 @@ enum class option_kind {
     rom_image,
     cia_chip,
     dump_range,
+    names_flag,
+    show_window,
+    lines_flag,
+    picture_file,
     ascii_flag,
     define,
     help,
@@ -78,6 +82,10 @@ const option options[] = {
     {"--rom",       option_kind::rom_image,     true },
     {"--cia",       option_kind::cia_chip,      true },
     {"--dump",      option_kind::dump_range,    true },
+    {"--names",     option_kind::names_flag,    false},
+    {"--show",      option_kind::show_window,   true },
+    {"--lines",     option_kind::lines_flag,    false},
+    {"--picture",   option_kind::picture_file,  true },
     {"--ascii",     option_kind::ascii_flag,    false},
     {"--define",    option_kind::define,        true },
     {"--help",      option_kind::help,          false},
@@ -143,6 +151,18 @@ const char *broken_combination(std::uint64_t given) {
         return "--frame takes its badlines from $d011; it takes no -b";
     if (has(bit(K::bus_flag)) && has(sweep | total))
         return "--bus lists every cycle; it takes no --sweep or --total";
+    if (has(bit(K::names_flag) | bit(K::show_window)) && !has(run))
+        return "--names and --show need --run or --prg";
+    if (has(bit(K::lines_flag) | bit(K::picture_file)) && !has(bit(K::frame_flag)))
+        return "--lines and --picture need --frame";
+    if (has(bit(K::lines_flag)) && has(sweep | total | bit(K::bus_flag)))
+        return "--lines prints the frame line by line; it takes no --sweep, --total or --bus";
+    if (has(bit(K::names_flag)) && has(sweep | total | bit(K::bus_flag) | bit(K::lines_flag)))
+        return "--names marks the listing; it takes no --sweep, --total, --bus or --lines";
+    if (has(bit(K::show_window)) && has(sweep | total))
+        return "--show is a window of the listing; it takes no --sweep or --total";
+    if (has(bit(K::picture_file)) && has(sweep))
+        return "--picture shows one run's frame; it takes no --sweep";
     if (has(total) && has(sweep))
         return "--total is the listing's last line; it takes no --sweep";
     return nullptr;
@@ -523,6 +543,18 @@ command read_args(int argc, const char *const argv[]) {
             break;
         case option_kind::dump_range:
             read.run.dumps.push_back(value);
+            break;
+        case option_kind::names_flag:
+            read.run.names = true;
+            break;
+        case option_kind::show_window:
+            read.run.show = value;
+            break;
+        case option_kind::lines_flag:
+            read.run.lines = true;
+            break;
+        case option_kind::picture_file:
+            read.run.picture = value;
             break;
         case option_kind::ascii_flag:
             read.code.ascii = true;

@@ -42,6 +42,10 @@ struct run_request {
     std::vector<const char *> roms; // --rom's NAME=FILE items, in order
     const char *cia;                // --cia: "old" or "new"
     std::vector<const char *> dumps; // --dump's FROM-TO ranges, in order
+    bool names;                      // --names: the code's labels in the listing
+    const char *show;                // --show: FROM..TO, the listing's window
+    bool lines;                      // --lines: the frame line by line
+    const char *picture;             // --picture: the PNG file to write
 };
 
 // Why a command line is a usage error, for the line on standard error:

@@ -16,8 +16,11 @@
 #include "cpu/run.h"
 #include "diagnostic.h"
 #include "machine/kernal.h"
+#include "report/line_table.h"
 #include "report/listing.h"
+#include "report/picture.h"
 #include "report/run_listing.h"
+#include "report/show_window.h"
 
 namespace {
 
@@ -55,11 +58,43 @@ struct loaded_code {
     std::uint16_t default_entry;
 };
 
-// The forms of --entry's or --until's name looked for: as typed, and
-// without a "." before it.
+// A name with an offset, NAME+N or NAME-N: the name, and N with its sign
+// (0 where none is typed). False where what follows a name's "+" or "-"
+// is no number of the source's forms up to $ffff.
+bool split_offset(std::string_view where, std::string_view &name, long &offset) {
+    const std::size_t sign = where.find_first_of("+-", 1);
+    name = where.substr(0, sign);
+    offset = 0;
+    if (sign == std::string_view::npos)
+        return true;
+    const text digits(where.substr(sign + 1));
+    if (!read_number(digits.c_str(), 0xffff, offset))
+        return false;
+    offset = where[sign] == '-' ? -offset : offset;
+    return true;
+}
+
+// The forms of a name looked for (--entry's, --until's, --dump's, --show's):
+// as typed, and without a "." before it; without the offset.
 std::array<std::string_view, 2> name_forms(const char *where) {
-    const std::string_view name = where;
+    std::string_view name;
+    long offset = 0;
+    split_offset(where, name, offset);
     return {name, name.substr(!name.empty() && name[0] == '.')};
+}
+
+// The names that --show's FROM..TO may hold.
+std::vector<text> show_names(const char *typed) {
+    std::vector<text> names;
+    if (typed == nullptr)
+        return names;
+    const std::string_view window = typed;
+    const std::size_t dots = window.find("..");
+    if (dots == std::string_view::npos)
+        return names;
+    for (const std::string_view end : {window.substr(0, dots), window.substr(dots + 2)})
+        names.emplace_back(end);
+    return names;
 }
 
 bool load_source(const command &c, purpose why, loaded_code &code) {
@@ -88,6 +123,10 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
         for (const text *end : {&d.from, &d.to})
             for (std::string_view form : name_forms(end->c_str()))
                 how.names.emplace_back(form);
+    for (const text &end : show_names(c.run.show))
+        for (std::string_view form : name_forms(end.c_str()))
+            how.names.emplace_back(form);
+    how.labels = c.run.names;
     for (const char *typed : c.code.defines) {
         how.defines.emplace_back();
         text reason;
@@ -134,18 +173,38 @@ bool load_prg(const char *path, loaded_code &code) {
 
 using label_map = std::map<text, std::uint16_t, std::less<>>;
 
-// --entry's or --until's WHERE: an address, a name of the source, or one of
-// the label file.
+// The label file's names, the first of a name standing.
+label_map map_of(const std::vector<label> &labels) {
+    label_map names;
+    for (const label &l : labels)
+        names.emplace(l.name, l.address);
+    return names;
+}
+
+// --entry's, --until's, --dump's or --show's WHERE: an address, or a name
+// of the source or of the label file, with an offset (NAME+N, NAME-N)
+// that stays within $0000-$ffff.
 bool address_of(const char *option, const char *where, bool is_address, std::uint16_t address,
                 const loaded_code &code, const label_map &labels, std::uint16_t &found_at) {
     if (is_address) {
         found_at = address;
         return true;
     }
+    std::string_view name;
+    long offset = 0;
+    if (!split_offset(where, name, offset)) {
+        bad_option(option, where, "no number up to $ffff after the name's \"+\" or \"-\"");
+        return false;
+    }
     for (const auto *names : {&code.p.names, &labels})
         for (std::string_view n : name_forms(where))
             if (const auto found = names->find(n); found != names->end()) {
-                found_at = found->second;
+                const long at = found->second + offset;
+                if (at < 0 || at > 0xffff) {
+                    bad_option(option, where, "an address outside $0000-$ffff");
+                    return false;
+                }
+                found_at = static_cast<std::uint16_t>(at);
                 return true;
             }
     bad_option(option, where, "no address, and no name of the code or its labels");
@@ -219,6 +278,55 @@ bool dump_ranges(const command &c, const loaded_code &code, const label_map &lab
     return true;
 }
 
+// One end of --show: a raster line, a frame's line ("2:50"), or a name.
+bool show_point_of(const command &c, const text &typed, show_point &p) {
+    const int most = c.run.frame ? frame_lines(c.line.model) - 1 : 1 << 30;
+    const std::size_t colon = typed.find(':');
+    int frame = 0;
+    p = {point_kind::line, 0, 0, 0};
+    if (colon != text::npos) {
+        p.kind = point_kind::frame_line;
+        const text frame_text = typed.substr(0, colon);
+        if (!read_decimal(frame_text.c_str(), 0, 1 << 30, frame) ||
+            !read_decimal(typed.c_str() + colon + 1, 0, most, p.line))
+            return false;
+        p.frame = frame;
+        return true;
+    }
+    if (read_decimal(typed.c_str(), 0, most, p.line))
+        return true;
+    if (!typed.empty() && typed[0] >= '0' && typed[0] <= '9')
+        return false; // a line past the frame's
+    p.kind = point_kind::address;
+    return true;
+}
+
+// --show's FROM..TO as a window; a name is looked for in the code and the
+// label file.
+bool show_window_of(const command &c, const loaded_code &code, const label_map &labels,
+                    show_window &w) {
+    const std::vector<text> ends = show_names(c.run.show);
+    show_point points[2];
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (ends.size() != 2 || !show_point_of(c, ends[k], points[k])) {
+            bad_option("--show", c.run.show,
+                       c.run.frame ? "not FROM..TO, each a line of the frame, FRAME:LINE or a name"
+                                   : "not FROM..TO, each a line, FRAME:LINE or a name");
+            return false;
+        }
+        if (points[k].kind != point_kind::address)
+            continue;
+        if (c.run.lines) {
+            bad_option("--show", c.run.show, "--lines lists lines: no name, a line or FRAME:LINE");
+            return false;
+        }
+        if (!address_of("--show", ends[k].c_str(), false, 0, code, labels, points[k].address))
+            return false;
+    }
+    w = window_of(points[0], points[1]);
+    return true;
+}
+
 code_outcome bad_value(const value_fault &f) {
     diagnose(f.before, f.typed, f.after);
     return fault;
@@ -231,12 +339,33 @@ void put_after_run(std::FILE *out, const machine &m, const memory_ranges &dumps)
         put_dump(out, from, memory_seen(m, from, to));
 }
 
+// How a run is watched beyond its rows: the code's labels and the window
+// for the listing; on the frame, the VIC's watch and the picture's file,
+// where --lines or --picture asks for them.
+struct watching {
+    const listing_names *names;
+    show_window *window;
+    vic_watch *watch;
+    std::FILE *picture;
+    const char *picture_path;
+};
+
+// Writes the picture and closes its file; a fault where either fails.
+bool put_picture(const watching &w, const frame_picture &p) {
+    const bool written = write_picture(w.picture, p);
+    const bool closed = std::fclose(w.picture) == 0;
+    if (written && closed)
+        return true;
+    bad_option("--picture", w.picture_path, std::strerror(errno));
+    return false;
+}
+
 // Runs the machine that make gives for a start cycle, and prints it; a
 // KERNAL image whose reset does not reach BASIC is a fault, told before
 // anything is printed.
 template <typename make_fn>
 code_outcome print_run(const command &c, const run_limits &limits, int start,
-                       const memory_ranges &dumps, make_fn make) {
+                       const memory_ranges &dumps, const watching &w, make_fn make) {
     std::FILE *out = stdout;
     machine m = make(c.code.sweep ? 1 : start);
     if (m.reset_failed) {
@@ -257,23 +386,40 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
         }
         return {false, std::ferror(out) == 0};
     }
-    if (c.run.bus) {
-        put_bus_header(out, m.on_frame);
-        bus_rows rows(out, m.on_frame);
-        run_machine(m, limits, static_cast<step_visitor *>(&rows));
-        put_after_run(out, m, dumps);
-        return {false, std::ferror(out) == 0};
+    line_rows table(out, w.window);
+    frame_picture picture(m.line_cycles, frame_lines(c.line.model));
+    if (w.watch) {
+        start_watch(m.board.vic, m.at.cycle);
+        if (c.run.lines)
+            w.watch->watchers.push_back(&table);
+        if (w.picture)
+            w.watch->watchers.push_back(&picture);
     }
     run_rows rows(out);
-    stop_reason why;
-    if (c.code.total) {
-        why = run_machine(m, limits);
+    rows.names = w.names;
+    rows.window = w.window;
+    bus_rows cycles(out, m.on_frame);
+    cycles.window = w.window;
+    step_visitor *each = &rows;
+    if (c.run.bus) {
+        put_bus_header(out, m.on_frame);
+        each = &cycles;
+    } else if (c.run.lines) {
+        put_lines_header(out);
+        each = nullptr;
+    } else if (c.code.total) {
+        each = nullptr;
     } else {
         put_run_header(out, c.line, c.run.frame);
-        why = run_machine(m, limits, static_cast<step_visitor *>(&rows));
     }
-    put_run_end(out, totals_of(m), why);
+    const stop_reason why = run_machine(m, limits, each);
+    if (w.watch)
+        end_watch(m.board.vic, m.at.cycle);
+    if (!c.run.bus)
+        put_run_end(out, totals_of(m), why);
     put_after_run(out, m, dumps);
+    if (w.picture && !put_picture(w, picture))
+        return fault;
     return {false, std::ferror(out) == 0};
 }
 
@@ -283,13 +429,14 @@ code_outcome run(const command &c, int start) {
         return fault;
     if (c.start.fault.typed)
         return bad_value(c.start.fault);
-    label_map labels;
+    std::vector<label> file_labels;
     if (c.run.labels) {
         text file;
         if (!read_file(c.run.labels, file))
             return bad_option("--labels", c.run.labels, std::strerror(errno));
-        labels = read_labels(file);
+        file_labels = read_labels(file);
     }
+    const label_map labels = map_of(file_labels);
     registers r = c.start.regs;
     if (!entry_of(c, code, labels, r.pc))
         return fault;
@@ -304,18 +451,30 @@ code_outcome run(const command &c, int start) {
     memory_ranges dumps;
     if (!dump_ranges(c, code, labels, dumps))
         return fault;
+    show_window window = {};
+    if (c.run.show && !show_window_of(c, code, labels, window))
+        return fault;
+    std::vector<label> all_labels = code.p.labels;
+    all_labels.insert(all_labels.end(), file_labels.begin(), file_labels.end());
+    const listing_names names = names_of(all_labels);
+    vic_watch watch = {};
+    watching w = {c.run.names ? &names : nullptr, c.run.show ? &window : nullptr,
+                  c.run.lines || c.run.picture ? &watch : nullptr, nullptr, c.run.picture};
     if (c.run.frame) {
-        frame_start on_frame = {c.line.model, c.start.vic, c.start.line, start, c.start.parts};
+        frame_start on_frame = {c.line.model, c.start.vic,   c.start.line,
+                                start,        c.start.parts, w.watch};
         rom_set roms;
         if (c.run.kernal && !load_roms(c, roms, on_frame.parts))
             return fault;
-        return print_run(c, limits, start, dumps, [&](int from) {
+        if (c.run.picture && !(w.picture = std::fopen(c.run.picture, "wb")))
+            return bad_option("--picture", c.run.picture, std::strerror(errno));
+        return print_run(c, limits, start, dumps, w, [&](int from) {
             on_frame.cycle = from;
             return frame_machine_for(code.p.memory, code.p.loaded, r, on_frame);
         });
     }
     const code_lines lines = lines_of(c.line);
-    return print_run(c, limits, start, dumps, [&](int from) {
+    return print_run(c, limits, start, dumps, w, [&](int from) {
         return machine_for(code.p.memory, code.p.loaded, r, lines, from);
     });
 }

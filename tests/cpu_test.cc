@@ -377,8 +377,10 @@ void check_program_file(const std::string &command, const std::string &source) {
     prg file;
     const char *reason = nullptr;
     ASSERT_TRUE(read_prg(files.out, file, reason));
-    const auto names = read_labels(files.labels);
-    ASSERT_EQ(1u, names.count("irq"));
+    const std::vector<label> names = read_labels(files.labels);
+    const auto irq =
+        std::find_if(names.begin(), names.end(), [](const label &l) { return l.name == "irq"; });
+    ASSERT_NE(names.end(), irq);
 
     program p;
     code_error e;
@@ -391,7 +393,7 @@ void check_program_file(const std::string &command, const std::string &source) {
     EXPECT_EQ(listing_from(p.memory, p.loaded, p.names.at("start")),
               listing_from(file.memory, file.loaded, file.start));
     EXPECT_EQ(listing_from(p.memory, p.loaded, p.names.at("irq")),
-              listing_from(file.memory, file.loaded, names.at("irq")));
+              listing_from(file.memory, file.loaded, irq->address));
 }
 
 } // namespace
@@ -427,7 +429,8 @@ struct twin_case {
     const char *source;
 };
 
-machine twin_machine(const twin_case &t, const program &p, const code_lines &lines) {
+machine twin_machine(const twin_case &t, const program &p, const code_lines &lines,
+                     vic_watch *watch = nullptr) {
     const registers r = {0, 0, 0, 0xff, 0x24, p.instructions.front().address};
     if (!t.frame)
         return machine_for(p.memory, p.loaded, r, lines, t.start);
@@ -436,7 +439,8 @@ machine twin_machine(const twin_case &t, const program &p, const code_lines &lin
         kernal_registers(),
         t.line,
         t.start,
-        {cia_model::old_6526, nullptr, false, false, false}
+        {cia_model::old_6526, nullptr, false, false, false},
+        watch
     };
     f.registers.reg[0x15] = t.sprites;
     unsigned long long given = 0;
@@ -490,5 +494,14 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         const std::string total = run_total_text(m, limits);
         EXPECT_EQ(total, run_total_text(m, limits, run_by::careful)) << t.source;
         EXPECT_EQ(total, listing.substr(listing.rfind("total:"))) << t.source;
+        if (!t.frame)
+            continue;
+        // Watched line by line: the quiet run, the careful one and the one
+        // that lists tell the same lines, and the same totals.
+        auto make = [&](vic_watch *w) { return twin_machine(t, p, lines, w); };
+        const std::string by_lines = run_lines_text(make, limits);
+        EXPECT_EQ(by_lines, run_lines_text(make, limits, run_by::careful)) << t.source;
+        EXPECT_EQ(by_lines, run_lines_text(make, limits, run_by::fast, true)) << t.source;
+        EXPECT_EQ(total, by_lines.substr(by_lines.rfind("total:"))) << t.source;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "cpu/run.h"
 #include "printed.h"
+#include "report/line_table.h"
 #include "report/run_listing.h"
 
 enum class run_by { fast, careful };
@@ -43,6 +44,29 @@ inline std::string run_bus_text(machine m, const run_limits &limits, run_by how 
 inline std::string run_total_text(machine m, const run_limits &limits, run_by how = run_by::fast) {
     return printed([&](std::FILE *f) {
                const stop_reason why = run_as(how, m, limits);
+               put_run_end(f, totals_of(m), why);
+               return std::ferror(f) == 0;
+           })
+        .text;
+}
+
+// The frame line by line, as --lines prints it, of the machine that make
+// gives for a watch; listed, where the steps are handed to a listing too.
+template <typename make_fn>
+std::string run_lines_text(make_fn make, const run_limits &limits, run_by how = run_by::fast,
+                           bool listed = false) {
+    vic_watch watch = {};
+    machine m = make(&watch);
+    return printed([&](std::FILE *f) {
+               put_lines_header(f);
+               line_rows table(f, nullptr);
+               start_watch(m.board.vic, m.at.cycle);
+               watch.watchers.push_back(&table);
+               struct ignore final : step_visitor {
+                   void operator()(const run_step &) override {}
+               } nobody;
+               const stop_reason why = run_as(how, m, limits, listed ? &nobody : nullptr);
+               end_watch(m.board.vic, m.at.cycle);
                put_run_end(f, totals_of(m), why);
                return std::ferror(f) == 0;
            })

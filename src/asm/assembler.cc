@@ -150,6 +150,13 @@ bool assembler::run(std::string_view source) {
             std::find(asked.begin(), asked.end(), symbol_keys[i].second) != asked.end())
             out.names.emplace(text(symbol_keys[i].second),
                               static_cast<std::uint16_t>(symbols[i].value));
+    for (std::size_t k = 0; k < statements.size() && settings.labels; ++k) {
+        const statement &s = statements[k];
+        if (s.labelled && symbols[static_cast<std::size_t>(s.symbol)].known)
+            out.labels.push_back(
+                {text(symbol_keys[static_cast<std::size_t>(s.symbol)].second),
+                 static_cast<std::uint16_t>(symbols[static_cast<std::size_t>(s.symbol)].value)});
+    }
     return true;
 }
 

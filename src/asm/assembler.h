@@ -47,6 +47,7 @@ struct source_settings {
     // The global names whose addresses a run keeps (where --entry or
     // --until gives one).
     std::vector<text> names;
+    bool labels = false; // every label of the source, in its order, as written (no anonymous one)
 };
 
 // --define's NAME=VALUE: a name that is no local one, and a value of

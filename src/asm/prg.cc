@@ -69,10 +69,24 @@ std::string_view next_word(std::string_view line, std::size_t &at) {
     return line.substr(start, at - start);
 }
 
+// An address of up to four hex digits, or a decimal one up to 65535.
+bool read_address(std::string_view digits, int base, long &value) {
+    if (digits.empty() || (base == 16 && digits.size() > 4) || digits.size() > 5)
+        return false;
+    value = 0;
+    for (const char c : digits) {
+        const int digit = digit_value(c);
+        if (digit >= base)
+            return false;
+        value = value * base + digit;
+    }
+    return value <= 0xffff;
+}
+
 } // namespace
 
-std::map<text, std::uint16_t, std::less<>> read_labels(std::string_view file) {
-    std::map<text, std::uint16_t, std::less<>> labels;
+std::vector<label> read_labels(std::string_view file) {
+    std::vector<label> labels;
     for (std::size_t start = 0; start < file.size();) {
         std::size_t end = file.find('\n', start);
         if (end == std::string_view::npos)
@@ -80,25 +94,30 @@ std::map<text, std::uint16_t, std::less<>> read_labels(std::string_view file) {
         const std::string_view line = file.substr(start, end - start);
         start = end + 1;
         std::size_t at = 0;
-        if (next_word(line, at) != "al")
-            continue;
-        std::string_view address = next_word(line, at);
-        if (address.size() > 2 && (address[0] == 'C' || address[0] == 'c') && address[1] == ':')
-            address.remove_prefix(2);
-        std::string_view name = next_word(line, at);
-        if (!name.empty() && name[0] == '.')
-            name.remove_prefix(1);
-        if (address.empty() || address.size() > 4 || name.empty())
-            continue;
-        unsigned value = 0;
-        bool hex = true;
-        for (char c : address) {
-            const int digit = digit_value(c);
-            hex = hex && digit < 16;
-            value = value * 16 + static_cast<unsigned>(digit < 16 ? digit : 0);
+        std::string_view first = next_word(line, at);
+        std::string_view name, address;
+        int base = 16;
+        if (first == "al") { // al C:c000 .name
+            address = next_word(line, at);
+            if (address.size() > 2 && (address[0] == 'C' || address[0] == 'c') && address[1] == ':')
+                address.remove_prefix(2);
+            name = next_word(line, at);
+            if (!name.empty() && name[0] == '.')
+                name.remove_prefix(1);
+        } else if (next_word(line, at) == "=") { // name = $c000 ; comment
+            name = first;
+            address = next_word(line, at);
+            const std::string_view rest = next_word(line, at);
+            if (!rest.empty() && rest[0] != ';')
+                continue;
+            if (!address.empty() && address[0] == '$')
+                address.remove_prefix(1);
+            else
+                base = 10;
         }
-        if (hex)
-            labels.emplace(text(name), static_cast<std::uint16_t>(value));
+        long value = 0;
+        if (!name.empty() && read_address(address, base, value))
+            labels.push_back({text(name), static_cast<std::uint16_t>(value)});
     }
     return labels;
 }

@@ -1,12 +1,12 @@
-// C64 program files, as the assemblers write them, and the label files of
-// the VICE monitor's form that come with them.
+// C64 program files, as the assemblers write them, and the label files
+// that come with them.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string_view>
 #include <vector>
 
+#include "cpu/program.h"
 #include "text.h"
 
 // A program file: two bytes of load address, low first, then the bytes.
@@ -21,7 +21,9 @@ struct prg {
 // shorter than three bytes or run past $ffff.
 bool read_prg(std::string_view bytes, prg &p, const char *&reason);
 
-// The labels of a file of lines "al C:c000 .name" (the "C:" and the dot may
-// be missing); other lines are skipped. Names map to their addresses; the
-// first of a name wins.
-std::map<text, std::uint16_t, std::less<>> read_labels(std::string_view file);
+// The labels of a file, in its order: lines "al C:c000 .name" of the VICE
+// monitor's form (the "C:" and the dot may be missing), and lines "name =
+// $c000" as ACME's and 64tass's -l write them, the words apart by tabs or
+// blanks, the value $ and up to four hex digits or a decimal up to 65535,
+// a "; comment" after it. Other lines are skipped.
+std::vector<label> read_labels(std::string_view file);

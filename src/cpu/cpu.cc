@@ -247,6 +247,7 @@ struct line_bus : bus_clock<line_bus<logged, careful>, logged, careful> {
     static constexpr bool interrupt_can_come(bool) {
         return false;
     }
+    static constexpr void note_interrupt_start(interrupt_kind) {}
     static constexpr kernal_end act_at_hook(std::uint16_t, std::uint8_t) {
         return kernal_end::none;
     }
@@ -343,6 +344,10 @@ board_answer answer(c64 &board, int value) {
 
 [[gnu::noinline]] bool interrupt_can_come_out_of_line(const c64 *board, bool irq_masked) {
     return interrupt_can_come(*board, irq_masked);
+}
+
+[[gnu::noinline]] void note_interrupt_out_of_line(c64 *board, int c, interrupt_kind kind) {
+    note_interrupt(board->vic, c, kind == interrupt_kind::nmi);
 }
 
 [[gnu::noinline]] kernal_end act_at_hook_out_of_line(c64 *board, std::uint16_t pc, std::uint8_t a) {
@@ -507,6 +512,15 @@ struct frame_bus : bus_clock<frame_bus<logged, careful>, logged, careful> {
 
     bool interrupt_can_come(bool irq_masked) const {
         return interrupt_can_come_out_of_line(board, irq_masked);
+    }
+
+    // An interrupt's sequence begins at the next access, in the VIC's line,
+    // for whoever watches the lines.
+    void note_interrupt_start(interrupt_kind kind) {
+        if (board->vic.watch) {
+            carry_into_line();
+            note_interrupt_out_of_line(board, at.cycle, kind);
+        }
     }
 
     kernal_end act_at_hook(std::uint16_t pc, std::uint8_t a) {
@@ -1257,7 +1271,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
     make_runnable(m.cells);
     board_parts without_hooks = start.parts;
     without_hooks.kernal = false; // the KERNAL's entries do not act while it resets
-    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle),
+    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle, start.watch),
                        without_hooks, 0x2f, 0x37, m.cells.data());
     m.board.map.all_runnable = true;
     auto word_at = [&m](std::uint16_t a) {
@@ -1284,7 +1298,7 @@ machine machine_after_reset(const std::vector<std::uint8_t> &memory,
            r.pc};
     m.return_to = sys_return;
     m.origin = position(m);
-    b.vic.frames = 0; // counted from the run's start
+    count_frames_from_here(b.vic);
     note_earliest_interrupts(b);
     return m;
 }
@@ -1307,8 +1321,8 @@ machine frame_machine_for(const std::vector<std::uint8_t> &memory,
     const std::uint8_t direction = loaded[0] ? memory[0] : 0x2f, data = loaded[1] ? memory[1]
                                                                         : kernal  ? 0xe7
                                                                                   : 0x37;
-    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle), start.parts,
-                       direction, data, m.cells.data());
+    m.board = board_at(frame_at(start.model, start.registers, start.line, start.cycle, start.watch),
+                       start.parts, direction, data, m.cells.data());
     m.origin = position(m);
     if (kernal) {
         hand_over(m.board, m.cells.data(), m.origin);
@@ -1496,6 +1510,7 @@ stop_reason run_core(machine &m, const run_limits &limits, step_visitor *each) {
         const interrupt_kind kind = interrupt_after(pc, o);
         if (kind != interrupt_kind::none) {
             run_step entry = step_from(logged ? c.bus.where() : c.bus.at, c.r.pc, 0, kind);
+            c.bus.note_interrupt_start(kind);
             interrupt<true>(c, kind);
             interrupted = true;
             if (logged && each)

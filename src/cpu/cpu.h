@@ -100,6 +100,7 @@ struct frame_start {
     int line;
     int cycle;
     board_parts parts;
+    vic_watch *watch; // where the run watches the VIC line by line, from line 0 on
 };
 
 // The start of a run on the frame: memory as the code leaves it, with $00 =

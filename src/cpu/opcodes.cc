@@ -277,24 +277,43 @@ char *put(char *out, const char *text) {
     return out;
 }
 
+// The value an operand shows: a branch its target.
+unsigned operand_value(std::uint16_t pc, const std::uint8_t bytes[3]) {
+    const opcode &o = opcodes[bytes[0]];
+    return o.mode == address_mode::rel ? (pc + 2 + static_cast<std::int8_t>(bytes[1])) & 0xffffu
+           : operand_forms[static_cast<int>(o.mode)].digits == 2 ? bytes[1]
+                                                                 : bytes[1] | bytes[2] << 8;
+}
+
 } // namespace
 
-int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out) {
+int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out, const char *name) {
     const opcode &o = opcodes[bytes[0]];
     const operand_form &form = operand_forms[static_cast<int>(o.mode)];
     char *end = put(out, info_of(o.mnemonic).name);
     if (form.digits > 0) {
-        // A branch shows its target.
-        const unsigned value = o.mode == address_mode::rel
-                                   ? (pc + 2 + static_cast<std::int8_t>(bytes[1])) & 0xffffu
-                               : form.digits == 2 ? bytes[1]
-                                                  : bytes[1] | bytes[2] << 8;
         end = put(put(end, " "), form.before);
-        *end++ = '$';
-        for (int d = form.digits - 1; d >= 0; --d)
-            *end++ = "0123456789abcdef"[(value >> (4 * d)) & 0xf];
+        if (name) {
+            end = put(end, name);
+        } else {
+            const unsigned value = operand_value(pc, bytes);
+            *end++ = '$';
+            for (int d = form.digits - 1; d >= 0; --d)
+                *end++ = "0123456789abcdef"[(value >> (4 * d)) & 0xf];
+        }
         end = put(end, form.after);
     }
     *end = '\0';
     return static_cast<int>(end - out);
+}
+
+int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out) {
+    return disassemble(pc, bytes, out, nullptr);
+}
+
+int place_of(std::uint16_t pc, const std::uint8_t bytes[3]) {
+    const opcode &o = opcodes[bytes[0]];
+    const bool goes = o.mode == address_mode::rel || o.mnemonic == mnemonic_id::JMP ||
+                      o.mnemonic == mnemonic_id::JSR;
+    return goes ? static_cast<int>(operand_value(pc, bytes)) : -1;
 }

@@ -22,9 +22,16 @@ struct instruction {
     int access_count; // of them
 };
 
+// A name of the code and its address.
+struct label {
+    text name;
+    std::uint16_t address;
+};
+
 struct program {
     std::vector<instruction> instructions; // for the trace; a run's holds its first alone
     std::vector<std::uint8_t> memory;      // 64 KiB, 0 wherever the code puts nothing
     std::vector<std::uint8_t> loaded;      // 0 or 1 for each address: the bytes the code puts there
     std::map<text, std::uint16_t, std::less<>> names; // for a run: the global names asked for
+    std::vector<label> labels; // where asked for: every label of the source, in its order
 };

@@ -43,6 +43,12 @@ io_chip io_chip_at(std::uint16_t a) {
                         : io_chip::none;
 }
 
+// A register of the VIC or a CIA under its own address, for a's mirrors:
+// the VIC's repeat every $40 bytes, a CIA's every 16.
+std::uint16_t register_address(std::uint16_t a) {
+    return static_cast<std::uint16_t>(a < 0xd400 ? 0xd000 | (a & 0x3f) : (a & 0xff00) | (a & 0x0f));
+}
+
 // A read or write of a CIA's register in the CPU's cycle c: the chip made
 // up to it, its lines looked at after.
 std::uint8_t read_cia_at(c64 &m, cia &chip, int c, int n) {
@@ -158,7 +164,10 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
         store_byte(m, cells, a, value);
         return none;
     }
-    switch (io_chip_at(a)) {
+    const io_chip chip = io_chip_at(a);
+    if (m.vic.watch && (chip == io_chip::vic || chip == io_chip::cia1 || chip == io_chip::cia2))
+        note_chip_write(m.vic, c, register_address(a), value);
+    switch (chip) {
     case io_chip::vic: {
         const int n = a & 0x3f;
         const int check_from = vic_write(m.vic, c, n, value);

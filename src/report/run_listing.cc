@@ -13,21 +13,41 @@ namespace {
 
 constexpr int code_width = 11; // the longest disassembly, "lda ($12),y"
 
+// The labels at an address, in their order.
+std::pair<std::vector<label>::const_iterator, std::vector<label>::const_iterator>
+labels_at(const listing_names &names, std::uint16_t address) {
+    return std::equal_range(names.by_address.begin(), names.by_address.end(),
+                            label{text(), address},
+                            [](const label &a, const label &b) { return a.address < b.address; });
+}
+
+// The instruction's text, its place by its first label's name where names
+// are given and it has one.
+text code_of(const run_step &st, const listing_names *names) {
+    if (st.entry != interrupt_kind::none)
+        return st.entry == interrupt_kind::nmi ? "nmi" : "irq";
+    const char *name = nullptr;
+    const int place = names ? place_of(st.pc, st.bytes) : -1;
+    if (place >= 0) {
+        const auto [first, last] = labels_at(*names, static_cast<std::uint16_t>(place));
+        if (first != last)
+            name = first->name.c_str();
+    }
+    text code(max_disassembly + (name ? std::strlen(name) : 0), '\0');
+    code.resize(static_cast<std::size_t>(disassemble(st.pc, st.bytes, &code[0], name)));
+    return code;
+}
+
 // "%4d  %5d  %4d  %6d  %4d  %04x  %-11s  %02x %02x %02x %02x %02x  %s"
-void put_row(std::FILE *stream, const run_step &st) {
+void put_row(std::FILE *stream, const run_step &st, const listing_names *names) {
     line_buffer line = line_for(stream);
     add_cycle_columns(line, st.first, st.bus[st.accesses - 1].cycle, st.accesses, st.lost);
     add_hex(line, st.pc, 4);
     add(line, "  ");
-    char code[max_disassembly + 1];
-    int length = 3;
-    if (st.entry != interrupt_kind::none)
-        std::memcpy(code, st.entry == interrupt_kind::nmi ? "nmi" : "irq", 4);
-    else
-        length = disassemble(st.pc, st.bytes, code);
-    add(line, code, static_cast<std::size_t>(length));
-    add_repeated(line, ' ',
-                 static_cast<std::size_t>(code_width + 2) - static_cast<std::size_t>(length));
+    const text code = code_of(st, names);
+    const std::size_t length = std::min<std::size_t>(code.size(), code_width + 1);
+    add(line, code.data(), code.size());
+    add_repeated(line, ' ', static_cast<std::size_t>(code_width + 2) - length);
     const registers &after = st.after;
     const std::uint8_t regs[] = {after.a, after.x, after.y, after.s, after.p};
     for (std::uint8_t r : regs) {
@@ -124,12 +144,45 @@ void put_run_header(std::FILE *stream, const settings &s, bool on_frame) {
     std::fputs("pc    code          a  x  y  s  p  bus\n", stream);
 }
 
+listing_names names_of(const std::vector<label> &labels) {
+    // Sorted in place of a stable sort, whose buffer would bring in the
+    // library's exceptions: by address, then by the order given.
+    std::vector<std::size_t> order(labels.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return labels[a].address != labels[b].address ? labels[a].address < labels[b].address
+                                                      : a < b;
+    });
+    listing_names names;
+    for (const std::size_t k : order)
+        names.by_address.push_back(labels[k]);
+    return names;
+}
+
+namespace {
+
+// Whether the step's row is in the window, where there is one.
+bool in_window(show_window *window, const run_step &st) {
+    return !window || listed(*window, st.frame, static_cast<int>(st.first.line),
+                             st.entry == interrupt_kind::none ? st.pc : -1);
+}
+
+} // namespace
+
 void run_rows::operator()(const run_step &st) {
+    if (!in_window(window, st))
+        return;
     if (st.frame != frame) {
         frame = st.frame;
         std::fprintf(stream, "frame %lld\n", frame);
     }
-    put_row(stream, st);
+    if (names && st.entry == interrupt_kind::none) {
+        const auto [first, last] = labels_at(*names, st.pc);
+        for (auto l = first; l != last; ++l)
+            std::fprintf(stream, "%s:\n", l->name.c_str());
+    }
+    put_row(stream, st, names);
 }
 
 void put_bus_header(std::FILE *stream, bool on_frame) {
@@ -139,6 +192,8 @@ void put_bus_header(std::FILE *stream, bool on_frame) {
 }
 
 void bus_rows::operator()(const run_step &st) {
+    if (!in_window(window, st))
+        return;
     for (int k = 0; k < st.accesses; ++k) {
         const bus_cycle &b = st.bus[k];
         line_buffer line = line_for(stream);

@@ -7,19 +7,32 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "cpu/program.h"
 #include "cpu/run.h"
+#include "report/show_window.h"
 #include "vic/timeline.h"
 
 // The listing's first lines: the settings line as the chart prints it (on
 // the frame, " frame " and the model), and the header.
 void put_run_header(std::FILE *stream, const settings &s, bool on_frame);
 
+// The code's labels for the listing, by address, those at one address in
+// the order given.
+struct listing_names {
+    std::vector<label> by_address;
+};
+listing_names names_of(const std::vector<label> &labels);
+
 // A row for each instruction run: its line, first and last cycle, cycles,
 // those lost, its address, its disassembly, the registers after it and its
 // bus text; before the first row of each frame after the start's, a row
-// "frame N".
+// "frame N". With names: before an instruction's row a row "NAME:" for
+// each of its labels, and a branch's, jump's or JSR's operand by its
+// name where it has one. With a window, only the rows in it.
 struct run_rows final : step_visitor {
     std::FILE *stream;
+    const listing_names *names = nullptr;
+    show_window *window = nullptr;
     long long frame = 0; // of the row listed last
     explicit run_rows(std::FILE *to) : stream(to) {}
     void operator()(const run_step &st) override;
@@ -31,6 +44,7 @@ void put_bus_header(std::FILE *stream, bool on_frame);
 struct bus_rows final : step_visitor {
     std::FILE *stream;
     bool on_frame;
+    show_window *window = nullptr; // only the instructions in it, where given
     bus_rows(std::FILE *to, bool frame) : stream(to), on_frame(frame) {}
     void operator()(const run_step &st) override;
 };

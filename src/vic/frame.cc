@@ -96,6 +96,8 @@ void make_half(frame_vic &v, int c) {
     record_den(v);
     v.den_written = false;
     run_sprites(v);
+    if (v.watch)
+        take_sample(v, c);
 }
 
 // The first cycle after the VIC's in its line whose half has work to do,
@@ -181,7 +183,7 @@ vic_start kernal_registers() {
     return s;
 }
 
-frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) {
+frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle, vic_watch *watch) {
     frame_vic v = {};
     v.model = model;
     v.cycles = model_of(model).cycles;
@@ -193,6 +195,12 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle) 
     std::memset(v.mc, 63, sizeof v.mc);
     std::memset(v.mcbase, 63, sizeof v.mcbase);
     v.work_at = 1;
+    v.watch = watch;
+    if (watch) {
+        watch->vertical_border = true; // as the border stands before line 0's checks
+        watch->main_border = true;
+        open_line(v);
+    }
     while (v.line < line)
         finish_line(v);
     run_vic_to(v, cycle - 1);
@@ -213,22 +221,36 @@ void make_halves_to(frame_vic &v, int c) {
 
 void finish_line(frame_vic &v) {
     run_vic_to(v, v.cycles);
+    if (v.watch)
+        close_line(v, v.cycles);
     v.cycle = 0;
     v.line_start += v.cycles;
     if (++v.line == v.lines) {
         v.line = 0;
         ++v.frames;
     }
+    if (v.watch)
+        open_line(v);
     v.work_at = next_work(v);
+}
+
+void count_frames_from_here(frame_vic &v) {
+    v.frames = 0;
+    if (v.watch)
+        v.watch->line.frame = 0;
 }
 
 int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
     run_vic_to(v, c); // the VIC's half of the cycle comes first
     if (plain_register(n)) {
         v.reg[n] = value;
+        if (v.watch)
+            take_sample(v, c + 1);
         return v.cycles + 1;
     }
     store_register(v, n, value);
+    if (v.watch)
+        take_sample(v, c + 1);
     if (n == vic_raster && !v.compare_moved)
         return v.cycles + 1; // a compare value that the counter cannot meet in this line
     if (n == vic_latches || n == vic_mask)

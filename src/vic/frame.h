@@ -8,6 +8,7 @@
 #include "signal_line.h"
 #include "vic/ba.h"
 #include "vic/model.h"
+#include "vic/watch.h"
 
 // The registers at $d000 to $d02e, repeated every $40 bytes up to $d3ff.
 constexpr int vic_register_count = 0x2f;
@@ -54,6 +55,8 @@ struct frame_vic {
     std::uint8_t flip_flop;
     std::uint8_t mc[sprite_count];
     std::uint8_t mcbase[sprite_count];
+    // Where a run watches the VIC line by line; null where nobody does.
+    vic_watch *watch;
 };
 
 // The registers as the KERNAL's start-up leaves those a run can tell apart.
@@ -63,8 +66,13 @@ struct vic_start {
 vic_start kernal_registers();
 
 // The VIC of a frame that began at line 0, cycle 1 with these registers, as
-// it is when cycle `cycle` of line `line` is about to begin.
-frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle);
+// it is when cycle `cycle` of line `line` is about to begin; watched from
+// line 0 on where watch is given.
+frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle,
+                   vic_watch *watch = nullptr);
+
+// Frames counted anew from the VIC's, as a run's start makes them.
+void count_frames_from_here(frame_vic &v);
 
 // The position of a cycle: the cycles counted on from cycle 0 of line 0 of
 // the first frame. That of cycle c of the VIC's line, and of its own.

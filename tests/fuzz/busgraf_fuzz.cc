@@ -370,7 +370,8 @@ void check_code(const command &c) {
     registers r = c.start.regs;
     r.pc = p.instructions.front().address;
     if (c.run.frame) {
-        const frame_start f = {c.line.model, c.start.vic, c.start.line, start, c.start.parts};
+        const frame_start f = {c.line.model, c.start.vic,   c.start.line,
+                               start,        c.start.parts, nullptr};
         check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
         return;
     }

@@ -1,0 +1,191 @@
+#include "vic/watch.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "vic/frame.h"
+
+namespace {
+
+constexpr std::uint8_t den = 0x10, rsel = 0x08, csel = 0x08;
+// The border unit's checks come in these cycles of every line, in order:
+// the left compare's two, the right compare's two, and the vertical check
+// of the line's end.
+constexpr int border_checks[] = {17, 18, 55, 56, 63};
+constexpr int line_end_check = 63;
+
+// The cycle after the last in which sample k of the line holds.
+int sample_end(const line_record &r, std::size_t k) {
+    return k + 1 < r.samples.size() ? r.samples[k + 1].from : INT_MAX;
+}
+
+// The border flip-flops' checks in the cycles of the line up to its last,
+// from the registers of each cycle: the line's main flip-flop changes, and
+// what the border unit did in it.
+void check_border(vic_watch &w) {
+    line_record &r = w.line;
+    r.main_at_start = w.main_border;
+    r.main_cleared = 0;
+    r.main_set = 0;
+    bool vertical_stayed_clear = !w.vertical_border;
+    bool set_by_right = false;
+    for (const int c : border_checks) {
+        if (c > r.last)
+            break;
+        const vic_sample &s = sample_at(r, c);
+        const bool left = left_compare(c, s.ctrl2);
+        if (left || c == line_end_check) {
+            w.vertical_border = vertical_border_after(w.vertical_border, r.line, s.ctrl1);
+            vertical_stayed_clear = vertical_stayed_clear && !w.vertical_border;
+        }
+        if (left && w.main_border && !main_border_after_left(true, w.vertical_border)) {
+            w.main_border = false;
+            r.main_cleared = c;
+        }
+        if (right_compare(c, s.ctrl2)) {
+            if (!w.main_border)
+                r.main_set = c;
+            w.main_border = true;
+            set_by_right = true;
+        }
+    }
+    // Outside the rows of the display window, as RSEL stands in cycle 63.
+    const bool rows25 = (sample_at(r, std::min(r.last, line_end_check)).ctrl1 & rsel) != 0;
+    const bool outside = r.line < (rows25 ? 51 : 55) || r.line > (rows25 ? 250 : 246);
+    const int last_right = border_checks[3];
+    if (vertical_stayed_clear && outside)
+        r.border = border_kind::open;
+    else if (!set_by_right && r.last >= last_right)
+        r.border = border_kind::sides_open;
+    else
+        r.border = border_kind::closed;
+}
+
+// The badline, the cycles of BA low and the sprites' fetches of the cycles
+// the run went through.
+void count_dma(const frame_vic &v, line_record &r) {
+    r.badline = false;
+    r.ba = 0;
+    std::uint8_t any_dma = 0;
+    for (std::size_t k = 0; k < r.samples.size(); ++k) {
+        const vic_sample &s = r.samples[k];
+        any_dma |= s.dma;
+        if (s.dma == 0 && !s.badline)
+            continue; // BA stays high
+        const int from = std::max(s.from, r.first), to = std::min(sample_end(r, k) - 1, r.last);
+        for (int c = from; c <= to; ++c) {
+            const bool low = ba_low_in(r.windows->of[c], s.dma, s.badline, c);
+            r.ba += low;
+            r.badline = r.badline || (s.badline && c >= badline_ba_first && c <= badline_last);
+        }
+    }
+    r.sprites = 0;
+    if (any_dma == 0)
+        return;
+    const chip_model &m = model_of(v.model);
+    for (int n = 0; n < sprite_count; ++n) {
+        const int p = m.pointer_cycle[n];
+        if (p >= r.first && p <= r.last && (sample_at(r, p).dma >> n & 1))
+            r.sprites |= static_cast<std::uint8_t>(1u << n);
+    }
+}
+
+} // namespace
+
+bool vertical_border_after(bool vertical, int line, std::uint8_t ctrl1) {
+    const bool rows25 = (ctrl1 & rsel) != 0;
+    if (line == (rows25 ? 251 : 247))
+        return true;
+    if (line == (rows25 ? 51 : 55) && (ctrl1 & den))
+        return false;
+    return vertical;
+}
+
+bool main_border_after_left(bool main, bool vertical) {
+    return main && vertical;
+}
+
+bool left_compare(int c, std::uint8_t ctrl2) {
+    return c == ((ctrl2 & csel) ? 17 : 18);
+}
+
+bool right_compare(int c, std::uint8_t ctrl2) {
+    return c == ((ctrl2 & csel) ? 56 : 55);
+}
+
+bool ba_low_in_record(const line_record &r, int c) {
+    const vic_sample &s = sample_at(r, c);
+    return ba_low_in(r.windows->of[c], s.dma, s.badline, c);
+}
+
+bool main_border_in(const line_record &r, int c) {
+    if (r.main_set && c >= r.main_set)
+        return true;
+    return r.main_cleared && c >= r.main_cleared ? false : r.main_at_start;
+}
+
+const vic_sample &sample_at(const line_record &r, int c) {
+    std::size_t k = r.samples.size() - 1;
+    while (k > 0 && r.samples[k].from > c)
+        --k;
+    return r.samples[k];
+}
+
+void take_sample(frame_vic &v, int from) {
+    if (from > v.cycles)
+        return; // the next line opens with the VIC as it then is
+    std::vector<vic_sample> &samples = v.watch->line.samples;
+    const vic_sample s = {from,
+                          v.dma,
+                          badline_condition(v),
+                          v.reg[vic_ctrl1],
+                          v.reg[0x16],
+                          static_cast<std::uint8_t>(v.reg[0x20] & 0x0f),
+                          static_cast<std::uint8_t>(v.reg[0x21] & 0x0f)};
+    if (!samples.empty() && samples.back().from == from)
+        samples.back() = s;
+    else
+        samples.push_back(s);
+}
+
+void close_line(frame_vic &v, int last) {
+    vic_watch &w = *v.watch;
+    w.line.last = last;
+    check_border(w);
+    count_dma(v, w.line);
+    if (w.line.last >= w.line.first)
+        for (line_watcher *each : w.watchers)
+            each->line_ended(w.line);
+}
+
+void open_line(frame_vic &v) {
+    line_record &r = v.watch->line;
+    r.frame = v.frames;
+    r.line = v.line;
+    r.windows = v.windows;
+    r.first = 1;
+    r.samples.clear();
+    r.writes.clear();
+    r.interrupts.clear();
+    take_sample(v, 1);
+}
+
+void start_watch(frame_vic &v, int first) {
+    line_record &r = v.watch->line;
+    r.first = first;
+    r.writes.clear();
+    r.interrupts.clear();
+}
+
+void end_watch(frame_vic &v, int next) {
+    run_vic_to(v, next - 1);
+    close_line(v, next - 1);
+}
+
+void note_chip_write(frame_vic &v, int c, std::uint16_t address, std::uint8_t value) {
+    v.watch->line.writes.push_back({c, address, value});
+}
+
+void note_interrupt(frame_vic &v, int c, bool nmi) {
+    v.watch->line.interrupts.push_back({c, nmi});
+}

@@ -1,0 +1,123 @@
+// The frame's VIC as a run watches it, line by line: the state each cycle
+// of a line had, the two border flip-flops, and what the CPU did to the
+// chips in the line, handed on as a record at each line's end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vic/ba.h"
+
+struct frame_vic;
+
+// What the VIC was from one cycle of a line on, until the next sample's.
+struct vic_sample {
+    int from;                // the cycle from which it holds
+    std::uint8_t dma;        // the sprites' DMA, bit n for sprite n
+    bool badline;            // the badline condition
+    std::uint8_t ctrl1;      // $d011
+    std::uint8_t ctrl2;      // $d016
+    std::uint8_t border;     // $d020's colour
+    std::uint8_t background; // $d021's colour
+};
+
+// A write of the CPU to a register of the VIC or a CIA, under the
+// register's own address (the mirrors' writes too).
+struct chip_write {
+    int cycle;
+    std::uint16_t address;
+    std::uint8_t value;
+};
+
+// The first cycle of an interrupt's sequence.
+struct interrupt_start {
+    int cycle;
+    bool nmi; // else the IRQ
+};
+
+// What the border unit did in a line.
+enum class border_kind : unsigned char { closed, open, sides_open };
+
+// One raster line as the VIC made it, and what it tells.
+struct line_record {
+    long long frame; // counted as frame_vic counts them
+    int line;
+    const sprite_windows *windows; // the model's
+    int first; // the first cycle the run went through: 1 but in the run's first line
+    int last;  // the last cycle made: the line's cycles, or where the run ended
+    std::vector<vic_sample> samples; // in the order of their cycles, the first from 1
+    std::vector<chip_write> writes;
+    std::vector<interrupt_start> interrupts;
+    // Made at the line's end, from the samples:
+    bool badline;         // the condition held in a cycle of 12 to 54
+    int ba;               // the cycles of first to last in which BA was low
+    std::uint8_t sprites; // those whose data the VIC fetched in the line
+    border_kind border;
+    // The main border flip-flop: as the line began, and the cycles from
+    // which it was cleared and set in it (0: not).
+    bool main_at_start;
+    int main_cleared;
+    int main_set;
+};
+
+// Whoever is handed the lines of a run.
+struct line_watcher {
+    virtual void line_ended(const line_record &r) = 0;
+
+  protected:
+    ~line_watcher() = default;
+};
+
+// A VIC's watch: the line it is in, so far, the flip-flops as it began,
+// and who is handed each line at its end (nobody before the run starts).
+struct vic_watch {
+    line_record line;
+    bool vertical_border;
+    bool main_border;
+    std::vector<line_watcher *> watchers;
+};
+
+// The vertical border flip-flop after a check (cycle 63, and the left
+// compare's): set in the line of the bottom compare (251, 247 with RSEL
+// clear), cleared in that of the top compare (51, 55 with RSEL clear)
+// where DEN is set.
+bool vertical_border_after(bool vertical, int line, std::uint8_t ctrl1);
+
+// The main border flip-flop after the left compare: cleared where the
+// vertical one is clear.
+bool main_border_after_left(bool main, bool vertical);
+
+// Whether cycle c is that of the left compare (17, 18 with CSEL clear) or
+// of the right compare (56, 55 with CSEL clear), CSEL as $d016 shows it.
+bool left_compare(int c, std::uint8_t ctrl2);
+bool right_compare(int c, std::uint8_t ctrl2);
+
+// Whether BA was low in cycle c of the line.
+bool ba_low_in_record(const line_record &r, int c);
+
+// Whether the main border flip-flop was set in cycle c of the line, after
+// the VIC's half of it.
+bool main_border_in(const line_record &r, int c);
+
+// The sample that holds in cycle c of the line.
+const vic_sample &sample_at(const line_record &r, int c);
+
+// The VIC's state from cycle from of its line on, as a sample.
+void take_sample(frame_vic &v, int from);
+
+// Closes the VIC's line as made up to cycle last: the border flip-flops'
+// checks, the record made and handed on; then opens the next one, where
+// the VIC has moved on.
+void close_line(frame_vic &v, int last);
+void open_line(frame_vic &v);
+
+// The run's start and end: its first line from cycle first on, the writes
+// and interrupts before it not the run's; its last line up to the cycle
+// before next, closed and handed on.
+void start_watch(frame_vic &v, int first);
+void end_watch(frame_vic &v, int next);
+
+// What the CPU did in the VIC's line: a write to a chip's register, an
+// interrupt's sequence begun.
+void note_chip_write(frame_vic &v, int c, std::uint16_t address, std::uint8_t value);
+void note_interrupt(frame_vic &v, int c, bool nmi);
