@@ -64,7 +64,7 @@ CASES
 # The label files of ACME's and 64tass's -l: "name = $c000", tabs, and a
 # comment after it. A file by hand: the forms read, and those skipped (a
 # value past $ffff, a negative one, a text).
-printf 'top\t= $c002 ; a comment\n\tback\t=\t49152\nbig = $10000\nneg = -3\nstr = "ab"\nal C:c00c .end\n' \
+printf 'top\t= $c002 ; a comment\n\tback\t=\t49152\nbig = $10000\nneg = -3\nstr = "ab"\nal C:c00c .end\nodd = $c003 x\n' \
     >"$scratch/hand.lbl"
 run --run --names --labels "$scratch/hand.lbl" --code 'ldx #1; dex; bne $c002; rts'
 check_equal "a label file's names" "$(grep ':$' "$scratch/out" | tr '\n' ' ')" "back: top: "
@@ -93,6 +93,13 @@ check_equal "the whole run's totals" "$(tail -n 1 "$scratch/out")" "stopped: the
 run --run --frame --cycles 40000 --show 1:300..2:0 --code-file "$every"
 check_equal "a frame's lines" "$(awk 'NR > 2 && !/^(total|stopped)/ { print $1 }' "$scratch/out" | uniq | tr '\n' ' ')" \
     "frame 300 301 302 303 304 305 306 307 308 309 310 311 frame 0 "
+run --run --frame --cycles 40000 --show 300..10 --code-file "$every"
+check_equal "lines over a frame's end" "$(awk 'NR > 2 && !/^(total|stopped)/ { print $1 }' "$scratch/out" | uniq | tr '\n' ' ' | cut -c1-40)" \
+    "300 301 302 303 304 305 306 307 308 309 "
+check_equal "and into the next" "$(awk 'NR > 2 && !/^(total|stopped)/ { print $1 }' "$scratch/out" | uniq | sed -n '13p;24p;25p' | tr '\n' ' ')" \
+    "frame 10 300 "
+shows "stopped: the limit of 40000 cycles" --run --frame --line 100 --cycles 40000 --show 0:10..0:20 --code-file "$every"
+check_equal "a frame's lines before the start" "$(wc -l <"$scratch/out")" 4
 run --run --frame --cycles 40000 --names --show irq..irq+5 --code-file "$every"
 check_equal "a name's runs" "$(grep -c '^irq:$' "$scratch/out")" 22
 check_equal "each up to its end" "$(grep -c 'ldx \$02' "$scratch/out")" 22
@@ -161,8 +168,18 @@ run --run --frame --line 98 --at 58 --picture "$scratch/p.png" \
 check_equal "the picture's file" "$(wc -c <"$scratch/p.png")" 157746
 if command -v python3 >/dev/null; then
     check_equal "the picture's pixels" \
-        "$(python3 "$(dirname "$0")/read_png.py" "$scratch/p.png" 496,98 0,99 88,99 240,99 432,99 440,99 0,97 120,121 288,121)" \
-        "504 312 6c5eb5 68372b 341b15 1a143c 352879 68372b 000000 68372b 000000"
+        "$(python3 "$(dirname "$0")/read_png.py" "$scratch/p.png" 496,98 0,99 88,99 240,99 432,99 440,99 0,97 232,98 120,121 288,121)" \
+        "504 312 6c5eb5 68372b 341b15 1a143c 352879 68372b 000000 000000 68372b 000000"
+    # DEN set in cycle 33 of line 51, after its left compare: the vertical
+    # flip-flop is cleared in cycle 63, and line 52 shows the background
+    # from its left compare on; with DEN clear the border stays.
+    for den in 1b:352879 0b:6c5eb5; do
+        run --run --frame --line 51 --at 28 --vic '$d011=$0b' --picture "$scratch/d.png" \
+            --code "lda #\$${den%:*}; sta \$d011; ldx #30; l: dex; bne l; rts"
+        check_equal "DEN \$${den%:*} in line 51" \
+            "$(python3 "$(dirname "$0")/read_png.py" "$scratch/d.png" 232,51 128,52 232,52)" \
+            "504 312 6c5eb5 ${den#*:} ${den#*:}"
+    done
 else
     echo "SKIP: python3 is not installed: the picture's pixels are not read back"
 fi

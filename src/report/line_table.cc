@@ -1,13 +1,84 @@
 #include "report/line_table.h"
 
-#include "report/line.h"
+#include <cstring>
+
+#include "report/number.h"
 
 namespace {
 
-const char *const border_words[] = {"closed", "open", "sides open"};
+// Each with the commas around it, and its length.
+struct border_word {
+    char text[13];
+    std::size_t length;
+};
+const border_word border_words[] = {
+    {",closed,",     8 },
+    {",open,",       6 },
+    {",sides open,", 12},
+};
 static_assert(sizeof border_words / sizeof border_words[0] ==
                   static_cast<std::size_t>(border_kind::sides_open) + 1,
               "a word for every border_kind, in its order");
+
+const char hex_digits[] = "0123456789abcdef";
+
+// The most characters of a row: its fields up to the lists, and each
+// item of a list with the blank before it.
+constexpr std::size_t fixed_width = 3 * max_digits + 20, interrupt_width = 8, write_width = 14;
+
+// A number in decimal: a cycle, a line, and most frames, by hand.
+char *put_number(char *out, long long n) {
+    if (n >= 1000)
+        return format_decimal(out, n);
+    const auto u = static_cast<unsigned>(n);
+    if (u >= 100)
+        *out++ = static_cast<char>('0' + u / 100);
+    if (u >= 10)
+        *out++ = static_cast<char>('0' + u / 10 % 10);
+    *out++ = static_cast<char>('0' + u % 10);
+    return out;
+}
+
+char *put_hex(char *out, unsigned value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        *out++ = hex_digits[(value >> shift) & 15];
+    return out;
+}
+
+// The row of a line, at out, which has room for it.
+char *put_row(char *out, const line_record &r) {
+    char *end = put_number(out, r.frame);
+    *end++ = ',';
+    end = put_number(end, r.line);
+    *end++ = ',';
+    *end++ = r.badline ? '1' : '0';
+    *end++ = ',';
+    end = put_number(end, r.ba);
+    *end++ = ',';
+    end = put_hex(end, r.sprites, 2);
+    const border_word &word = border_words[static_cast<int>(r.border)];
+    std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
+    end += word.length;
+    for (std::size_t k = 0; k < r.interrupts.size(); ++k) {
+        if (k)
+            *end++ = ' ';
+        std::memcpy(end, r.interrupts[k].nmi ? "nmi@" : "irq@", 4);
+        end = put_number(end + 4, r.interrupts[k].cycle);
+    }
+    *end++ = ',';
+    for (std::size_t k = 0; k < r.writes.size(); ++k) {
+        const chip_write &w = r.writes[k];
+        if (k)
+            *end++ = ' ';
+        end = put_hex(end, w.address, 4);
+        *end++ = '=';
+        end = put_hex(end, w.value, 2);
+        *end++ = '@';
+        end = put_number(end, w.cycle);
+    }
+    *end++ = '\n';
+    return end;
+}
 
 } // namespace
 
@@ -18,32 +89,16 @@ void put_lines_header(std::FILE *stream) {
 void line_rows::line_ended(const line_record &r) {
     if (window && !listed(*window, r.frame, r.line, -1))
         return;
-    line_buffer line = line_for(stream);
-    add_decimal(line, r.frame, 1);
-    add(line, ",");
-    add_decimal(line, r.line, 1);
-    add(line, r.badline ? ",1," : ",0,");
-    add_decimal(line, r.ba, 1);
-    add(line, ",");
-    add_hex(line, r.sprites, 2);
-    add(line, ",");
-    add(line, border_words[static_cast<int>(r.border)]);
-    add(line, ",");
-    for (std::size_t k = 0; k < r.interrupts.size(); ++k) {
-        add(line, k ? " " : "");
-        add(line, r.interrupts[k].nmi ? "nmi@" : "irq@");
-        add_decimal(line, r.interrupts[k].cycle, 1);
-    }
-    add(line, ",");
-    for (std::size_t k = 0; k < r.writes.size(); ++k) {
-        const chip_write &w = r.writes[k];
-        add(line, k ? " " : "");
-        add_hex(line, w.address, 4);
-        add(line, "=");
-        add_hex(line, w.value, 2);
-        add(line, "@");
-        add_decimal(line, w.cycle, 1);
-    }
-    add(line, "\n");
-    flush(line);
+    const std::size_t most =
+        fixed_width + interrupt_width * r.interrupts.size() + write_width * r.writes.size() + 2;
+    if (rows.size() - length < most)
+        finish();
+    if (rows.size() < most)
+        rows.resize(most);
+    length = static_cast<std::size_t>(put_row(rows.data() + length, r) - rows.data());
+}
+
+void line_rows::finish() {
+    std::fwrite(rows.data(), 1, length, stream);
+    length = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "report/show_window.h"
 #include "vic/watch.h"
@@ -14,10 +15,14 @@ void put_lines_header(std::FILE *stream);
 // of BA low, the sprites fetched as two hex digits, "closed", "open" or
 // "sides open", the interrupts begun as "irq@12 nmi@40" and the writes to
 // the chips' registers as "d011=1b@14", each list separated by blanks.
-// Only the lines in the window, where one is given.
+// Only the lines in the window, where one is given. The rows are gathered
+// many at a time: finish hands over the last of them.
 struct line_rows final : line_watcher {
     std::FILE *stream;
     show_window *window;
-    line_rows(std::FILE *to, show_window *w) : stream(to), window(w) {}
+    std::vector<char> rows;
+    std::size_t length = 0;
+    line_rows(std::FILE *to, show_window *w) : stream(to), window(w), rows(1 << 16) {}
     void line_ended(const line_record &r) override;
+    void finish();
 };

@@ -8,11 +8,9 @@
 namespace {
 
 constexpr std::uint8_t den = 0x10, rsel = 0x08, csel = 0x08;
-// The border unit's checks come in these cycles of every line, in order:
-// the left compare's two, the right compare's two, and the vertical check
-// of the line's end.
-constexpr int border_checks[] = {17, 18, 55, 56, 63};
-constexpr int line_end_check = 63;
+// The border unit's vertical check at the line's end, and the last cycle
+// a right compare can come in.
+constexpr int line_end_check = 63, last_right_compare = 56;
 
 // The cycle after the last in which sample k of the line holds.
 int sample_end(const line_record &r, std::size_t k) {
@@ -21,41 +19,50 @@ int sample_end(const line_record &r, std::size_t k) {
 
 // The border flip-flops' checks in the cycles of the line up to its last,
 // from the registers of each cycle: the line's main flip-flop changes, and
-// what the border unit did in it.
+// what the border unit did in it. A sample holds from its cycle to the
+// next one's; in its stretch come, in this order, the left compare its
+// CSEL gives, the right compare, and the line's end check.
 void check_border(vic_watch &w) {
     line_record &r = w.line;
-    r.main_at_start = w.main_border;
+    bool vertical = w.vertical_border, main = w.main_border;
+    r.main_at_start = main;
     r.main_cleared = 0;
     r.main_set = 0;
-    bool vertical_stayed_clear = !w.vertical_border;
+    bool vertical_stayed_clear = !vertical;
     bool set_by_right = false;
-    for (const int c : border_checks) {
-        if (c > r.last)
-            break;
-        const vic_sample &s = sample_at(r, c);
-        const bool left = left_compare(c, s.ctrl2);
-        if (left || c == line_end_check) {
-            w.vertical_border = vertical_border_after(w.vertical_border, r.line, s.ctrl1);
-            vertical_stayed_clear = vertical_stayed_clear && !w.vertical_border;
+    for (std::size_t k = 0; k < r.samples.size(); ++k) {
+        const vic_sample &s = r.samples[k];
+        const int from = s.from, to = std::min(sample_end(r, k) - 1, r.last);
+        auto in_stretch = [from, to](int c) { return c >= from && c <= to; };
+        const int left = left_compare_cycle(s.ctrl2);
+        if (in_stretch(left)) {
+            vertical = vertical_border_after(vertical, r.line, s.ctrl1);
+            vertical_stayed_clear = vertical_stayed_clear && !vertical;
+            const bool was_set = main;
+            main = main_border_after_left(main, vertical);
+            if (was_set && !main)
+                r.main_cleared = left;
         }
-        if (left && w.main_border && !main_border_after_left(true, w.vertical_border)) {
-            w.main_border = false;
-            r.main_cleared = c;
-        }
-        if (right_compare(c, s.ctrl2)) {
-            if (!w.main_border)
-                r.main_set = c;
-            w.main_border = true;
+        const int right = right_compare_cycle(s.ctrl2);
+        if (in_stretch(right)) {
+            if (!main)
+                r.main_set = right;
+            main = true;
             set_by_right = true;
         }
+        if (in_stretch(line_end_check)) {
+            vertical = vertical_border_after(vertical, r.line, s.ctrl1);
+            vertical_stayed_clear = vertical_stayed_clear && !vertical;
+        }
     }
+    w.vertical_border = vertical;
+    w.main_border = main;
     // Outside the rows of the display window, as RSEL stands in cycle 63.
     const bool rows25 = (sample_at(r, std::min(r.last, line_end_check)).ctrl1 & rsel) != 0;
     const bool outside = r.line < (rows25 ? 51 : 55) || r.line > (rows25 ? 250 : 246);
-    const int last_right = border_checks[3];
     if (vertical_stayed_clear && outside)
         r.border = border_kind::open;
-    else if (!set_by_right && r.last >= last_right)
+    else if (!set_by_right && r.last >= last_right_compare)
         r.border = border_kind::sides_open;
     else
         r.border = border_kind::closed;
@@ -66,6 +73,11 @@ void check_border(vic_watch &w) {
 void count_dma(const frame_vic &v, line_record &r) {
     r.badline = false;
     r.ba = 0;
+    r.sprites = 0;
+    if (!r.dma_or_badline)
+        return; // BA stays high through the line
+    bool badline = false;
+    int ba = 0;
     std::uint8_t any_dma = 0;
     for (std::size_t k = 0; k < r.samples.size(); ++k) {
         const vic_sample &s = r.samples[k];
@@ -73,13 +85,18 @@ void count_dma(const frame_vic &v, line_record &r) {
         if (s.dma == 0 && !s.badline)
             continue; // BA stays high
         const int from = std::max(s.from, r.first), to = std::min(sample_end(r, k) - 1, r.last);
-        for (int c = from; c <= to; ++c) {
-            const bool low = ba_low_in(r.windows->of[c], s.dma, s.badline, c);
-            r.ba += low;
-            r.badline = r.badline || (s.badline && c >= badline_ba_first && c <= badline_last);
+        // The badline's cycles that the stretch holds.
+        const int first = std::max(from, badline_ba_first), last = std::min(to, badline_last);
+        badline = badline || (s.badline && first <= last);
+        if (s.dma == 0) { // a badline's cycles alone, as ba_low_in has them
+            ba += first <= last ? last - first + 1 : 0;
+            continue;
         }
+        for (int c = from; c <= to; ++c)
+            ba += ba_low_in(r.windows->of[c], s.dma, s.badline, c);
     }
-    r.sprites = 0;
+    r.badline = badline;
+    r.ba = ba;
     if (any_dma == 0)
         return;
     const chip_model &m = model_of(v.model);
@@ -105,12 +122,12 @@ bool main_border_after_left(bool main, bool vertical) {
     return main && vertical;
 }
 
-bool left_compare(int c, std::uint8_t ctrl2) {
-    return c == ((ctrl2 & csel) ? 17 : 18);
+int left_compare_cycle(std::uint8_t ctrl2) {
+    return (ctrl2 & csel) ? 17 : 18;
 }
 
-bool right_compare(int c, std::uint8_t ctrl2) {
-    return c == ((ctrl2 & csel) ? 56 : 55);
+int right_compare_cycle(std::uint8_t ctrl2) {
+    return (ctrl2 & csel) ? 56 : 55;
 }
 
 bool ba_low_in_record(const line_record &r, int c) {
@@ -132,8 +149,6 @@ const vic_sample &sample_at(const line_record &r, int c) {
 }
 
 void take_sample(frame_vic &v, int from) {
-    if (from > v.cycles)
-        return; // the next line opens with the VIC as it then is
     std::vector<vic_sample> &samples = v.watch->line.samples;
     const vic_sample s = {from,
                           v.dma,
@@ -146,6 +161,7 @@ void take_sample(frame_vic &v, int from) {
         samples.back() = s;
     else
         samples.push_back(s);
+    v.watch->line.dma_or_badline = v.watch->line.dma_or_badline || s.dma != 0 || s.badline;
 }
 
 void close_line(frame_vic &v, int last) {
@@ -164,6 +180,7 @@ void open_line(frame_vic &v) {
     r.line = v.line;
     r.windows = v.windows;
     r.first = 1;
+    r.dma_or_badline = false;
     r.samples.clear();
     r.writes.clear();
     r.interrupts.clear();

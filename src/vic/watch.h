@@ -46,6 +46,7 @@ struct line_record {
     int first; // the first cycle the run went through: 1 but in the run's first line
     int last;  // the last cycle made: the line's cycles, or where the run ended
     std::vector<vic_sample> samples; // in the order of their cycles, the first from 1
+    bool dma_or_badline;             // in some sample: a sprite's DMA or the badline condition
     std::vector<chip_write> writes;
     std::vector<interrupt_start> interrupts;
     // Made at the line's end, from the samples:
@@ -87,10 +88,12 @@ bool vertical_border_after(bool vertical, int line, std::uint8_t ctrl1);
 // vertical one is clear.
 bool main_border_after_left(bool main, bool vertical);
 
-// Whether cycle c is that of the left compare (17, 18 with CSEL clear) or
-// of the right compare (56, 55 with CSEL clear), CSEL as $d016 shows it.
-bool left_compare(int c, std::uint8_t ctrl2);
-bool right_compare(int c, std::uint8_t ctrl2);
+// The cycle of the left compare (17, 18 with CSEL clear) and of the right
+// compare (56, 55 with CSEL clear), CSEL as $d016 shows it in the cycle:
+// the VIC's checks of the cycles in order, the vertical flip-flop's coming
+// first in the left compare's.
+int left_compare_cycle(std::uint8_t ctrl2);
+int right_compare_cycle(std::uint8_t ctrl2);
 
 // Whether BA was low in cycle c of the line.
 bool ba_low_in_record(const line_record &r, int c);
