@@ -252,6 +252,22 @@ SOURCE
     printf 'A raster interrupt in every frame: host instructions a cycle %s, %s masked, ratio %s (target 1.3: %s)\n' \
         "$(ratio "$ii" $cycles)" "$(ratio "$im" $cycles)" "$(ratio "$ii" "$im")" \
         "$(verdict "$(ratio "$ii" "$im")" 1.3)"
+    # The frame line by line, and the picture, of the same runs on the frame:
+    # --lines within 1.2 times the host instructions of --total; --picture
+    # adding at most 5 ms a frame the run goes through (the frame run's
+    # wall time, best of five, with and without it).
+    watched=10000000
+    for name in run fld irq1; do
+        it=$(instructions "$bin" --prg "$work/$name.prg" --frame --total --cycles $watched)
+        il=$(instructions "$bin" --prg "$work/$name.prg" --frame --lines --cycles $watched)
+        printf '  --lines of %-4s (%d cycles): host instructions %d, --total %d, ratio %s (target 1.2: %s)\n' \
+            "$name" $watched "$il" "$it" "$(ratio "$il" "$it")" "$(verdict "$(ratio "$il" "$it")" 1.2)"
+    done
+    frames=$((cycles / 19656))
+    tp=$(wall "$bin" --prg "$work/run.prg" --frame --total --picture "$work/frame.png" --cycles $cycles)
+    per_frame=$(awk -v a="$tp" -v b="$tf" -v n="$frames" 'BEGIN { printf "%.4f", (a - b) * 1000 / n }')
+    printf '  --picture over %d frames: %s s, without %s s, %s ms a frame (target 5: %s)\n' \
+        "$frames" "$tp" "$tf" "$per_frame" "$(verdict "$per_frame" 5)"
 else
     echo "A run against sim65: skipped, as 64tass or sim65 (cc65) is missing"
 fi

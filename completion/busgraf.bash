@@ -1,9 +1,9 @@
 # bash completion for busgraf: its options, the model names after --model,
 # the chips after --cia, the ROMs' names and then file names after --rom,
-# file names after --code-file, --prg and --labels, and nothing where a
-# sprite value, a code, a cycle, an entry or end, registers, a count, a
-# raster line, the VIC's registers, a name's definition or a range of
-# memory are due.
+# file names after --code-file, --prg, --labels and --picture, and nothing
+# where a sprite value, a code, a cycle, an entry or end, registers, a
+# count, a raster line, the VIC's registers, a name's definition, a range
+# of memory or a window of the listing are due.
 
 _busgraf() {
     local i due=
@@ -15,12 +15,12 @@ _busgraf() {
         else
             case ${COMP_WORDS[i]} in
                 -s | --sprites | --code | --at | --entry | --registers | --steps | --cycles | \
-                    --line | --vic | --until | --define | --dump)
+                    --line | --vic | --until | --define | --dump | --show)
                     due=value ;;
                 --model) due=model ;;
                 --cia) due=cia ;;
                 --rom) due=rom ;;
-                --code-file | --prg | --labels) due=path ;;
+                --code-file | --prg | --labels | --picture) due=path ;;
             esac
         fi
     done
@@ -44,7 +44,7 @@ _busgraf() {
             words=$'kernal=\nbasic=\nchargen='
             compopt -o nospace 2>/dev/null
             ;;
-        *) words=$'-b\n--badline\n-s\n--sprites\n--blocked\n--model\n--table\n--code\n--code-file\n--at\n--sweep\n--total\n--run\n--prg\n--labels\n--entry\n--registers\n--steps\n--cycles\n--bus\n--frame\n--line\n--vic\n--until\n--kernal\n--rom\n--cia\n--dump\n--ascii\n--define\n--help\n--version' ;;
+        *) words=$'-b\n--badline\n-s\n--sprites\n--blocked\n--model\n--table\n--code\n--code-file\n--at\n--sweep\n--total\n--run\n--prg\n--labels\n--entry\n--registers\n--steps\n--cycles\n--bus\n--frame\n--line\n--vic\n--until\n--kernal\n--rom\n--cia\n--dump\n--names\n--show\n--lines\n--picture\n--ascii\n--define\n--help\n--version' ;;
     esac
     mapfile -t COMPREPLY < <(IFS=$'\n' compgen -W "$words" -- "${COMP_WORDS[COMP_CWORD]}")
 }

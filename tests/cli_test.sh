@@ -258,7 +258,8 @@ check "--help exits 0 with the help on stdout alone" eval \
     '[[ $status -eq 0 && ! -s $scratch/err ]] && head -n 1 "$scratch/out" | grep -q "^usage: busgraf "'
 for option in -b --badline -s --sprites --blocked --model --table --code --code-file --at --sweep \
     --total --run --prg --labels --entry --registers --steps --cycles --bus --frame --line --vic \
-    --until --ascii --define --help --version; do
+    --until --kernal --rom --cia --dump --names --show --lines --picture --ascii --define --help \
+    --version; do
     check "--help names $option" grep -q -- "$option\b" "$scratch/out"
 done
 help=$(cat "$scratch/out")
