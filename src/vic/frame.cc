@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::uint8_t den = 0x10;
+constexpr int den_line = 0x30, first_badline = 0x30, last_badline = 0xf7;
 // MC takes MCBASE's value here, and MCBASE MC's.
 constexpr int mc_load_cycle = 58, mcbase_cycle = 16, crunch_cycle = 15;
 
@@ -204,6 +205,11 @@ frame_vic frame_at(model_id model, const vic_start &start, int line, int cycle, 
         finish_line(v);
     run_vic_to(v, cycle - 1);
     return v;
+}
+
+bool badline_condition(const frame_vic &v) {
+    return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
+           (v.line & 7) == (v.reg[vic_ctrl1] & 7);
 }
 
 void make_halves_to(frame_vic &v, int c) {

@@ -101,16 +101,8 @@ inline bool raster_irq_can_come(const frame_vic &v) {
     return (v.reg[vic_mask] & 0x01) && ((v.latches & 0x01) || compare_value(v) < v.lines);
 }
 
-// The line whose DEN opens the frame's badlines, and the lines that can be
-// badlines.
-constexpr int den_line = 0x30, first_badline = 0x30, last_badline = 0xf7;
-
-// Whether the badline condition holds in the VIC's cycle: DEN seen in line
-// $30, and the line's low bits YSCROLL.
-inline bool badline_condition(const frame_vic &v) {
-    return v.line >= first_badline && v.line <= last_badline && v.den_seen &&
-           (v.line & 7) == (v.reg[vic_ctrl1] & 7);
-}
+// Whether the badline condition holds in the VIC's cycle.
+bool badline_condition(const frame_vic &v);
 
 // BA in cycle c of the VIC's line, from its state in its cycle: until the
 // next half that has work, the same for every later cycle of the line.
