@@ -415,7 +415,7 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
     const stop_reason why = run_machine(m, limits, each);
     if (w.watch)
         end_watch(m.board.vic, m.at.cycle);
-    table.finish();
+    finish_rows(table);
     if (!c.run.bus)
         put_run_end(out, totals_of(m), why);
     put_after_run(out, m, dumps);

@@ -67,7 +67,7 @@ std::string run_lines_text(make_fn make, const run_limits &limits, run_by how = 
                } nobody;
                const stop_reason why = run_as(how, m, limits, listed ? &nobody : nullptr);
                end_watch(m.board.vic, m.at.cycle);
-               table.finish();
+               finish_rows(table);
                put_run_end(f, totals_of(m), why);
                return std::ferror(f) == 0;
            })

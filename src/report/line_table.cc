@@ -92,13 +92,13 @@ void line_rows::line_ended(const line_record &r) {
     const std::size_t most =
         fixed_width + interrupt_width * r.interrupts.size() + write_width * r.writes.size() + 2;
     if (rows.size() - length < most)
-        finish();
+        finish_rows(*this);
     if (rows.size() < most)
         rows.resize(most);
     length = static_cast<std::size_t>(put_row(rows.data() + length, r) - rows.data());
 }
 
-void line_rows::finish() {
-    std::fwrite(rows.data(), 1, length, stream);
-    length = 0;
+void finish_rows(line_rows &rows) {
+    std::fwrite(rows.rows.data(), 1, rows.length, rows.stream);
+    rows.length = 0;
 }
