@@ -92,9 +92,7 @@ std::vector<text> show_names(const char *typed) {
     const std::size_t dots = window.find("..");
     if (dots == std::string_view::npos)
         return names;
-    for (const std::string_view end : {window.substr(0, dots), window.substr(dots + 2)})
-        names.emplace_back(end);
-    return names;
+    return {text(window.substr(0, dots)), text(window.substr(dots + 2))};
 }
 
 bool load_source(const command &c, purpose why, loaded_code &code) {
@@ -282,10 +280,10 @@ bool dump_ranges(const command &c, const loaded_code &code, const label_map &lab
 bool show_point_of(const command &c, const text &typed, show_point &p) {
     const int most = c.run.frame ? frame_lines(c.line.model) - 1 : 1 << 30;
     const std::size_t colon = typed.find(':');
-    int frame = 0;
     p = {point_kind::line, 0, 0, 0};
     if (colon != text::npos) {
         p.kind = point_kind::frame_line;
+        int frame = 0;
         const text frame_text = typed.substr(0, colon);
         if (!read_decimal(frame_text.c_str(), 0, 1 << 30, frame) ||
             !read_decimal(typed.c_str() + colon + 1, 0, most, p.line))

@@ -347,7 +347,7 @@ board_answer answer(c64 &board, int value) {
 }
 
 [[gnu::noinline]] void note_interrupt_out_of_line(c64 *board, int c, interrupt_kind kind) {
-    note_interrupt(board->vic, c, kind == interrupt_kind::nmi);
+    note_interrupt(*board->vic.watch, c, kind == interrupt_kind::nmi);
 }
 
 [[gnu::noinline]] kernal_end act_at_hook_out_of_line(c64 *board, std::uint16_t pc, std::uint8_t a) {

@@ -166,7 +166,7 @@ int write_special(c64 &m, std::uint16_t *cells, int c, std::uint16_t a, std::uin
     }
     const io_chip chip = io_chip_at(a);
     if (m.vic.watch && (chip == io_chip::vic || chip == io_chip::cia1 || chip == io_chip::cia2))
-        note_chip_write(m.vic, c, register_address(a), value);
+        note_chip_write(*m.vic.watch, c, register_address(a), value);
     switch (chip) {
     case io_chip::vic: {
         const int n = a & 0x3f;

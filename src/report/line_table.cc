@@ -1,5 +1,6 @@
 #include "report/line_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "report/number.h"
@@ -62,8 +63,9 @@ char *put_row(char *out, const line_record &r) {
     for (std::size_t k = 0; k < r.interrupts.size(); ++k) {
         if (k)
             *end++ = ' ';
-        std::memcpy(end, r.interrupts[k].nmi ? "nmi@" : "irq@", 4);
-        end = put_number(end + 4, r.interrupts[k].cycle);
+        const char *kind = r.interrupts[k].nmi ? "nmi@" : "irq@";
+        end = std::copy(kind, kind + 4, end);
+        end = put_number(end, r.interrupts[k].cycle);
     }
     *end++ = ',';
     for (std::size_t k = 0; k < r.writes.size(); ++k) {

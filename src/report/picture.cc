@@ -1,6 +1,7 @@
 #include "report/picture.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "report/png.h"
 
@@ -32,9 +33,11 @@ constexpr int pixels_per_cycle = 8;
 // The 16 colours, then each at half its brightness.
 std::vector<rgb> palette() {
     std::vector<rgb> p(std::begin(vic_colours), std::end(vic_colours));
-    for (const rgb &c : vic_colours)
-        p.push_back({static_cast<std::uint8_t>(c[0] / 2), static_cast<std::uint8_t>(c[1] / 2),
-                     static_cast<std::uint8_t>(c[2] / 2)});
+    std::transform(
+        std::begin(vic_colours), std::end(vic_colours), std::back_inserter(p), [](const rgb &c) {
+            return rgb{static_cast<std::uint8_t>(c[0] / 2), static_cast<std::uint8_t>(c[1] / 2),
+                       static_cast<std::uint8_t>(c[2] / 2)};
+        });
     return p;
 }
 
@@ -45,7 +48,8 @@ void frame_picture::line_ended(const line_record &r) {
         frame = r.frame;
         std::fill(colours.begin(), colours.end(), 0);
     }
-    std::uint8_t *row = &colours[static_cast<std::size_t>(r.line * cycles)];
+    std::uint8_t *row =
+        &colours[static_cast<std::size_t>(r.line) * static_cast<std::size_t>(cycles)];
     for (int c = r.first; c <= r.last; ++c) {
         const vic_sample &s = sample_at(r, c);
         const int colour = main_border_in(r, c) ? s.border : s.background;
@@ -56,7 +60,7 @@ void frame_picture::line_ended(const line_record &r) {
 bool write_picture(std::FILE *stream, const frame_picture &p) {
     const int width = p.cycles * pixels_per_cycle;
     std::vector<std::uint8_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(width * p.lines));
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(p.lines));
     for (const std::uint8_t colour : p.colours)
         pixels.insert(pixels.end(), pixels_per_cycle, colour);
     return write_png(stream, width, p.lines, pixels, palette());

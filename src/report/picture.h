@@ -20,7 +20,7 @@ struct frame_picture final : line_watcher {
     std::vector<std::uint8_t> colours;
     frame_picture(int line_cycles, int frame_lines)
         : cycles(line_cycles), lines(frame_lines),
-          colours(static_cast<std::size_t>(line_cycles * frame_lines)) {}
+          colours(static_cast<std::size_t>(line_cycles) * static_cast<std::size_t>(frame_lines)) {}
     void line_ended(const line_record &r) override;
 };
 

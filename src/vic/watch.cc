@@ -199,10 +199,10 @@ void end_watch(frame_vic &v, int next) {
     close_line(v, next - 1);
 }
 
-void note_chip_write(frame_vic &v, int c, std::uint16_t address, std::uint8_t value) {
-    v.watch->line.writes.push_back({c, address, value});
+void note_chip_write(vic_watch &w, int c, std::uint16_t address, std::uint8_t value) {
+    w.line.writes.push_back({c, address, value});
 }
 
-void note_interrupt(frame_vic &v, int c, bool nmi) {
-    v.watch->line.interrupts.push_back({c, nmi});
+void note_interrupt(vic_watch &w, int c, bool nmi) {
+    w.line.interrupts.push_back({c, nmi});
 }

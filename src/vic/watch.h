@@ -120,7 +120,7 @@ void open_line(frame_vic &v);
 void start_watch(frame_vic &v, int first);
 void end_watch(frame_vic &v, int next);
 
-// What the CPU did in the VIC's line: a write to a chip's register, an
-// interrupt's sequence begun.
-void note_chip_write(frame_vic &v, int c, std::uint16_t address, std::uint8_t value);
-void note_interrupt(frame_vic &v, int c, bool nmi);
+// What the CPU did in the watched VIC's line: a write to a chip's
+// register, an interrupt's sequence begun, in cycle c.
+void note_chip_write(vic_watch &w, int c, std::uint16_t address, std::uint8_t value);
+void note_interrupt(vic_watch &w, int c, bool nmi);
