@@ -298,6 +298,32 @@ TEST(Sources, IncludeFilesByName) {
     });
 }
 
+// An included file's paths found from the folder ACME runs in where its own
+// folder has none; !bin with its LENGTH left empty takes the rest.
+TEST(Sources, FindPathsAsAcmeDoes) {
+    reads_as_its_assembler({
+        {acme,
+         "* = $1000\n!source \"sub/load.a\"\n rts\n", {{"sub/load.a",
+           " !bin \"sub/x.bin\",, 3\n !bin \"sub/x.bin\", 2, 1\n !src \"sub/more.a\"\n"},
+          {"sub/x.bin", "ABCDEFGH"},
+          {"sub/more.a", " nop\n"}}},
+    });
+}
+
+// 64tass's closing words long and short, with a label before them; .while;
+// the address moved on where code stands; room for values left unset.
+TEST(Sources, ReadTassBlocksAndRoom) {
+    reads_as_its_assembler({
+        {tass, "* = $1000\nb .block\n nop\nx .endblock\n jmp b.x\nm .macro\n ldx #1\nfin .endm\n"
+               " #m\n.for i = 0, i < 2, i += 1\n nop\n.endfor\n"
+               "p .proc\n rts\n.endproc\n jsr p\n.logical $2000\n nop\n.endlogical\n"},
+        {tass, "* = $1000\ni := 0\n.while i < 3\n .byte i\ni := i + 1\n.endwhile\n"
+               "j := 0\n.while j < 2\n .byte $10 + j\nj := j + 1\n.next\n rts\n"     },
+        {tass, "* = $1000\n nop\n * += 2\n rts\n * -= 1\n nop\n * = * + 1\n .byte 7\n"             },
+        {tass, "* = $1000\n .byte 1, ?, 2\n .word ?, $1234\n .addr ?\n nop\n .byte ?\n"            },
+    });
+}
+
 // 64tass leaves out a .proc that nothing refers to.
 TEST(Sources, LeaveOutProceduresNothingCalls) {
     reads_as_its_assembler({

@@ -54,6 +54,7 @@ enum class block_word {
     tass_endif,
     tass_for,
     tass_rept,
+    tass_while,
     tass_end_loop,
     tass_macro,
     tass_end_macro,
@@ -74,6 +75,11 @@ struct block_piece {
 };
 
 block_word tass_block_word(std::string_view w);
+
+// 64tass's label on the line that closes a block ("fin .endm", "x .bend"):
+// cut into a piece of its own before the closing one, so that the block's
+// body ends with it.
+void cut_labels_before_closers(std::vector<piece> &ps);
 void drop_brace(block_piece &b);
 
 // The values of width bytes: from the least signed one to the largest
@@ -221,6 +227,10 @@ class assembler {
     bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &at, std::string_view name);
+    // The file that an include or a file's bytes in the file of at name:
+    // found from that file's folder, else, as ACME finds it from the folder
+    // it runs in, from the source's folder, else from the working folder.
+    text path_of(const statement &at, std::string_view name) const;
     bool read_piece(const piece &pc, std::string_view t, std::size_t index, statement &s,
                     std::string_view &include);
     bool read_statement(const std::vector<std::string_view> &w, std::size_t first, statement &s,
@@ -258,8 +268,8 @@ class assembler {
                       std::string_view rest, std::size_t else_from, std::size_t else_to);
     bool read_acme_for(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
                        const statement &at, std::string_view list);
-    bool read_acme_while(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
-                         const statement &at, std::string_view condition);
+    bool read_while(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
+                    const statement &at, std::string_view condition);
     bool read_tass_if(const std::vector<piece> &ps, std::size_t i, std::size_t to, int file,
                       const block_piece &b, std::size_t &next);
     bool read_tass_loop(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,

@@ -27,7 +27,9 @@ const block_spelling block_spellings[] = {
     {".for",        block_word::tass_for        },
     {".rept",       block_word::tass_rept       },
     {".repeat",     block_word::tass_rept       },
+    {".while",      block_word::tass_while      },
     {".next",       block_word::tass_end_loop   },
+    {".endwhile",   block_word::tass_end_loop   },
     {".endfor",     block_word::tass_end_loop   },
     {".endrept",    block_word::tass_end_loop   },
     {".endrepeat",  block_word::tass_end_loop   },
@@ -38,6 +40,7 @@ const block_spelling block_spellings[] = {
     {".proc",       block_word::tass_block      },
     {".scope",      block_word::tass_block      },
     {".bend",       block_word::tass_end_block  },
+    {".endblock",   block_word::tass_end_block  },
     {".pend",       block_word::tass_end_block  },
     {".endproc",    block_word::tass_end_block  },
     {".endscope",   block_word::tass_end_block  },
@@ -49,8 +52,9 @@ const block_spelling block_spellings[] = {
 bool opens(block_word k) {
     return k == block_word::acme_open || k == block_word::tass_if || k == block_word::tass_ifdef ||
            k == block_word::tass_ifndef || k == block_word::tass_for ||
-           k == block_word::tass_rept || k == block_word::tass_macro ||
-           k == block_word::tass_block || k == block_word::tass_logical;
+           k == block_word::tass_rept || k == block_word::tass_while ||
+           k == block_word::tass_macro || k == block_word::tass_block ||
+           k == block_word::tass_logical;
 }
 
 bool closes(block_word k) {
@@ -85,12 +89,46 @@ block_word tass_block_word(std::string_view w) {
     if (w.size() < 3 || w.size() >= sizeof block_spelling::word || w[0] != '.')
         return block_word::none;
     const char c = lower_case(w[1]);
-    if (std::strchr("iefrnmbpslh", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y'))
+    if (std::strchr("iefrnmbpslhw", c) == nullptr || (c == 'b' && lower_case(w[2]) == 'y') ||
+        (c == 'w' && lower_case(w[2]) == 'o'))
         return block_word::none; // .byte, .word, .text and their kin, most often
     const auto found = std::find_if(
         std::begin(block_spellings), std::end(block_spellings),
         [&](const block_spelling &b) { return b.word[1] == c && same_word(w, b.word); });
     return found == std::end(block_spellings) ? block_word::none : found->kind;
+}
+
+void cut_labels_before_closers(std::vector<piece> &ps) {
+    for (std::size_t k = 0; k < ps.size(); ++k) {
+        const std::string_view t = ps[k].text;
+        std::size_t first = 0;
+        while (first < t.size() && is_gap(t[first]))
+            ++first;
+        std::size_t first_end = first;
+        while (first_end < t.size() && !is_gap(t[first_end]))
+            ++first_end;
+        std::size_t second = first_end;
+        while (second < t.size() && is_gap(t[second]))
+            ++second;
+        if (second >= t.size() || t[second] != '.')
+            continue; // most pieces: no directive after a first word
+        std::size_t second_end = second;
+        while (second_end < t.size() && !is_gap(t[second_end]))
+            ++second_end;
+        std::string_view label = t.substr(first, first_end - first);
+        if (!label.empty() && label.back() == ':')
+            label.remove_suffix(1);
+        if (!closes(tass_block_word(t.substr(second, second_end - second))) || !is_name(label) ||
+            is_mnemonic(label))
+            continue;
+        piece closer = ps[k];
+        closer.text = t.substr(second);
+        closer.column += static_cast<int>(second);
+        closer.first_column = false;
+        ps[k].text = t.substr(0, first_end);
+        ps.insert(ps.begin() + static_cast<std::ptrdiff_t>(k) + 1, closer);
+        ++k;
+    }
 }
 
 // What a piece is to the block reader, from its text and words; head is
@@ -165,7 +203,8 @@ std::size_t assembler::block_end(const std::vector<piece> &ps, std::size_t i, st
         block_word k = kind_of(ps[j]);
         // ".next" alone in the first column closes a loop of 64tass's.
         if (k == block_word::none && !open.empty() &&
-            (open.back() == block_word::tass_for || open.back() == block_word::tass_rept) &&
+            (open.back() == block_word::tass_for || open.back() == block_word::tass_rept ||
+             open.back() == block_word::tass_while) &&
             same_word(trimmed(ps[j].text), ".next"))
             k = block_word::tass_end_loop;
         if (opens(k))
@@ -282,6 +321,7 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
         return read_tass_if(ps, i, to, file, b, next);
     case block_word::tass_for:
     case block_word::tass_rept:
+    case block_word::tass_while:
     case block_word::tass_macro:
     case block_word::tass_logical:
     case block_word::tass_block: {
@@ -383,7 +423,7 @@ bool assembler::read_acme_block(const std::vector<piece> &ps, std::size_t i, std
     if (same_word(head, "!for"))
         return read_acme_for(ps, i, end, file, at, rest);
     if (same_word(head, "!while"))
-        return read_acme_while(ps, i, end, file, at, rest);
+        return read_while(ps, i, end, file, at, rest);
     if (same_word(head, "!do"))
         return read_acme_do(ps, i, end, to, file, {b.kind, w, 0, b.text}, next);
     if (same_word(head, "!macro"))
@@ -440,9 +480,9 @@ bool assembler::read_acme_for(const std::vector<piece> &ps, std::size_t i, std::
     }
 }
 
-// !while COND { }.
-bool assembler::read_acme_while(const std::vector<piece> &ps, std::size_t i, std::size_t end,
-                                int file, const statement &at, std::string_view condition) {
+// ACME's !while COND { }, 64tass's .while COND ... .endwhile.
+bool assembler::read_while(const std::vector<piece> &ps, std::size_t i, std::size_t end, int file,
+                           const statement &at, std::string_view condition) {
     loop_body body;
     for (;;) {
         std::int64_t holds = 0;
@@ -652,13 +692,15 @@ bool assembler::read_tass_if(const std::vector<piece> &ps, std::size_t i, std::s
     return true;
 }
 
-// 64tass's .for and .rept COUNT; ca65's .repeat COUNT[, VAR], the variable
-// from 0.
+// 64tass's .for, .rept COUNT and .while CONDITION; ca65's .repeat COUNT[,
+// VAR], the variable from 0.
 bool assembler::read_tass_loop(const std::vector<piece> &ps, std::size_t i, std::size_t end,
                                int file, const block_piece &b) {
     const statement at = at_piece(ps[i], file);
     const std::vector<std::string_view> &w = b.words;
     const std::string_view rest = w.size() > 1 ? joined(w, 1, w.size()) : std::string_view();
+    if (b.kind == block_word::tass_while)
+        return read_while(ps, i, end, file, at, rest);
     std::vector<std::string_view> items;
     split_list(rest, items);
     if (b.kind == block_word::tass_rept) {

@@ -58,6 +58,10 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
         }
         add_item(ds, {});
         fixed += ds.width;
+        if (item == "?" && d.kind == statement_kind::data && ds.shape == variant::none) {
+            data_items.back().is_unset = true;
+            continue;
+        }
         if (!read_value(item, s, data_items.back().value))
             return false;
     }
@@ -69,7 +73,8 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
 }
 
 // 64tass's .binary "F"[, SKIP[, LENGTH]] and ACME's !binary "F"[, LENGTH[,
-// SKIP]], the file found from the folder of the file it stands in.
+// SKIP]] (an empty LENGTH: the rest of the file), the file found as an
+// include's.
 bool assembler::read_binary(std::string_view list, const directive &d, statement &s) {
     binary_statement &bin = add(binaries, s, statement_kind::binary);
     std::vector<std::string_view> &items = list_items;
@@ -88,7 +93,7 @@ bool assembler::read_binary(std::string_view list, const directive &d, statement
         if (!items[i].empty() && !read_value(items[i], s, *order[i - 1]))
             return false;
     const std::string_view name = named ? *named : items[0].substr(1, items[0].size() - 2);
-    const text path = found_from(files[static_cast<std::size_t>(s.file)].folder, name);
+    const text path = path_of(s, name);
     text bytes;
     if (!read_file(path.c_str(), bytes))
         return fail(s, text(name) + ": " + std::strerror(errno));
@@ -290,10 +295,18 @@ bool assembler::emit_data(const statement &s) {
             return false;
         xor_with = static_cast<std::uint8_t>(v.number);
     }
+    std::int64_t at = s.address; // where the bytes gathered go
     for (std::size_t i = ds.shape == variant::screen_xor; i < ds.count; ++i) {
         const data_item &item = item_of(ds, i);
         if (item.is_argument)
             continue;
+        if (item.is_unset) { // the bytes so far, then room for the value
+            if (kept && !put_all(at, bytes.data(), bytes.size(), s))
+                return false;
+            at += static_cast<std::int64_t>(bytes.size()) + ds.width;
+            bytes.clear();
+            continue;
+        }
         if (item.is_string || item.is_format) {
             if (item.is_format && !format_values_of(s, ds, i, true))
                 return false;
@@ -324,7 +337,7 @@ bool assembler::emit_data(const statement &s) {
         bytes.back() |= 0x80;
     if (ds.shape == variant::length_first)
         bytes.insert(bytes.begin(), static_cast<std::uint8_t>(bytes.size()));
-    return put_all(s.address, bytes.data(), bytes.size(), s);
+    return put_all(at, bytes.data(), bytes.size(), s);
 }
 
 // The statement a bytes statement, of the bytes known from first_byte on.

@@ -74,6 +74,7 @@ bool assembler::read_source(std::string_view source, bool in_file, int file) {
     if (in_file && source.compare(0, 3, "\xef\xbb\xbf") == 0)
         source.remove_prefix(3); // the byte-order mark some editors put first in a file
     piece_lists.push_back(split_pieces(source, in_file));
+    cut_labels_before_closers(piece_lists.back());
     const std::vector<piece> &pieces = piece_lists.back();
     // Room for what the pieces make, as a rule (loops' passes make more
     // statements than their pieces): room not used costs no page, and what
@@ -172,14 +173,20 @@ void assembler::capture(const expression &e) {
     body.values.push_back(kept);
 }
 
-// The file an include names, read in its place: found from the including
-// file's folder or, failing that, from the source's.
-bool assembler::read_include(const statement &at, std::string_view name) {
-    text path = found_from(files[static_cast<std::size_t>(at.file)].folder, name);
+text assembler::path_of(const statement &at, std::string_view name) const {
+    const text in_folder = found_from(files[static_cast<std::size_t>(at.file)].folder, name);
+    if (at.file == 0 || access(in_folder.c_str(), F_OK) == 0)
+        return in_folder;
     // ACME finds a path from the folder it runs in: the source's, as a rule.
-    if (const text from_source = found_from(files[0].folder, name);
-        at.file != 0 && access(path.c_str(), F_OK) != 0 && access(from_source.c_str(), F_OK) == 0)
-        path = from_source;
+    for (const text &other : {found_from(files[0].folder, name), text(name)})
+        if (access(other.c_str(), F_OK) == 0)
+            return other;
+    return in_folder;
+}
+
+// The file an include names, read in its place.
+bool assembler::read_include(const statement &at, std::string_view name) {
+    const text path = path_of(at, name);
     if (++include_reads > most_includes)
         return fail(at, "more than 10000 files are included");
     if (including.size() > deepest_include)
@@ -383,8 +390,8 @@ bool assembler::read_variable(const std::vector<std::string_view> &w, statement 
     return true;
 }
 
-// NAME = VALUE, * = ADDRESS, and NAME = "TEXT", a name of a text (a file's
-// path); rest is the words from first on, without blanks.
+// NAME = VALUE, * = ADDRESS, * += N and * -= N, and NAME = "TEXT", a name of
+// a text (a file's path); rest is the words from first on, without blanks.
 bool assembler::read_assignment(const std::vector<std::string_view> &w, std::size_t first,
                                 statement &s, const text &rest) {
     const std::size_t equals = rest.find('=');
@@ -392,6 +399,10 @@ bool assembler::read_assignment(const std::vector<std::string_view> &w, std::siz
     const std::string_view right = keep(std::string_view(rest).substr(equals + 1));
     if (left == "*")
         return read_value(right, s, add(origins, s, statement_kind::origin).value);
+    if (left == "*+" || left == "*-") { // 64tass's * += N: the address moved on by N
+        const std::string_view moved = keep("*" + text(1, left[1]) + "(" + text(right) + ")");
+        return read_value(moved, s, add(origins, s, statement_kind::origin).value);
+    }
     const std::string_view name = w[first].substr(0, left.size());
     if (is_string(right)) {
         string_names.emplace_back(name, unquoted(right));
@@ -426,7 +437,7 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
             operand_text(w, first, w.size(), rest);
         const std::size_t equals = rest.find('=');
         const std::string_view left = std::string_view(rest).substr(0, equals);
-        if (equals != text::npos && (left == "*" || is_name(left)))
+        if (equals != text::npos && (left == "*" || left == "*+" || left == "*-" || is_name(left)))
             return read_assignment(w, first, s, rest);
         return fail(s, "an unknown mnemonic");
     }

@@ -113,6 +113,7 @@ struct data_item {
     // format("...", values): the string it makes, its values the items after it.
     bool is_format = false;
     bool is_argument = false; // a value of the format(...) before it
+    bool is_unset = false;    // 64tass's "?": room for a value, no bytes written
 };
 
 // A data list's values, how its strings are encoded, and what sets its
