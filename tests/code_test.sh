@@ -134,6 +134,12 @@ refuses '--define X=1+: an operator without an operand' --define X=1+ --code nop
 refuses 'instruction 1: ".text "a^"": the encoding has no byte for "^"' --ascii --code '.text "a^"'
 shows "0,2,c001,02,R" --define 'N=1+1' --run --bus --code 'lda #N'
 refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.include x'
+refuses 'instruction 1: ".import far": "far" is imported and defined nowhere in the source' \
+    --code '.import far; lda far'
+shows '   0      1     2       2     0  c000  lda #$03     03 00 00 ff 24  RR' \
+    --run --code '.import far; lda #far; rts; far = 3'
+refuses 'instruction 1: ".feature dollar_is_pc": ca65'"'"'s feature "dollar_is_pc" is not read' \
+    --code '.feature dollar_is_pc; nop'
 printf 'nop\n\nlda ($1234),y\n' >"$scratch/bad.s"
 refuses 'instruction 2, line 3, column 1: "lda ($1234),y": ' --code-file "$scratch/bad.s"
 refuses "$scratch/missing.s: No such file or directory" --code-file "$scratch/missing.s"

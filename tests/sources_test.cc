@@ -27,6 +27,9 @@ std::string fixture(const char *name) {
 const char acme[] = "acme --cpu 6510 -f cbm -o {out} {in}";
 const char tass[] = "64tass --m6502 -C -q -o {out} {in}";
 const char tass_ascii[] = "64tass -a --m6502 -C -q -o {out} {in}";
+// ca65's object linked as a C64 program that starts at $0801, where the
+// sources below put their code.
+const char ca65[] = "ca65 -o {out}.o {in} && ld65 -C c64-asm.cfg -o {out} {out}.o c64.lib";
 
 // The printable ASCII characters but the quotes and the backslash.
 const std::string printable = " !#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`"
@@ -321,6 +324,21 @@ TEST(Sources, ReadTassBlocksAndRoom) {
                "j := 0\n.while j < 2\n .byte $10 + j\nj := j + 1\n.next\n rts\n"     },
         {tass, "* = $1000\n nop\n * += 2\n rts\n * -= 1\n nop\n * = * + 1\n .byte 7\n"             },
         {tass, "* = $1000\n .byte 1, ?, 2\n .word ?, $1234\n .addr ?\n nop\n .byte ?\n"            },
+    });
+}
+
+// ca65's features as busgraf reads every source, C's comments where they
+// are declared, .export, a global __NAME__, .res and .incbin. (ca65 has a
+// name imported defined in no source of its own; busgraf reads one source,
+// where the files that define it are included.)
+TEST(Sources, ReadCa65AsItIs) {
+    reads_as_its_assembler({
+        {ca65,
+         ".feature pc_assignment, labels_without_colons\n* = $0801\n"
+         ".export bar\nbar lda #3\n__BAZ__ = 7\n@x: ldx #__BAZ__\n bne @x\nnext:\n"
+         "@x: .res 3\n .res 2, $ea\n .incbin \"d.bin\"\n .incbin \"d.bin\", 1, 1\n rts\n", {{"d.bin", "ABC"}}},
+        {ca65,    ".feature c_comments\n/* a comment\n over lines; \"quoted\" */\n.org $0801\n"
+               " lda #1 /* here */\n .byte \"/* kept */\"\n rts /* end */\n"                                                                          },
     });
 }
 

@@ -227,6 +227,7 @@ class assembler {
     bool read_pieces(const std::vector<piece> &ps, std::size_t from, std::size_t to, int file);
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &at, std::string_view name);
+    bool read_feature(std::string_view list, statement &s);
     // The file that an include or a file's bytes in the file of at name:
     // found from that file's folder, else, as ACME finds it from the folder
     // it runs in, from the source's folder, else from the working folder.
@@ -407,6 +408,7 @@ class assembler {
     bool put_fill(const statement &s, std::size_t k, std::int64_t count, int fill);
     bool emit_message(const statement &s);
     bool emit_binary(const statement &s);
+    bool emit_import(const statement &s);
     bool value(const statement &s, const expression &e, ::value &v);
     void define(int id, std::int64_t v, bool known);
     address_mode mode_of(const instruction_statement &ins, const ::value &v) const;

@@ -506,4 +506,19 @@ bool assembler::emit_binary(const statement &s) {
     return true;
 }
 
+// Each name that .import names is defined in the source: busgraf reads one
+// source, and links none.
+bool assembler::emit_import(const statement &s) {
+    const data_statement &ds = of(data, s);
+    for (std::size_t i = 0; i < ds.count; ++i) {
+        ::value v{false, 0};
+        undefined.clear();
+        if (!value(s, item_of(ds, i).value, v))
+            return false;
+        if (!v.known && !undefined.empty())
+            return fail(s, "\"" + undefined + "\" is imported and defined nowhere in the source");
+    }
+    return true;
+}
+
 } // namespace assembly

@@ -32,7 +32,7 @@ const directive directives[] = {
     {{"!scrxor"},                                        statement_kind::data,            1, variant::screen_xor,   encoding::screen,  false},
     {{"!hex", "!h"},                                     statement_kind::bytes,           1, variant::none,         encoding::raw,     false},
     {{".fill"},                                          statement_kind::fill,            1, variant::gap,          encoding::raw,     false},
-    {{"!fill", "!fi"},                                   statement_kind::fill,            1, variant::none,         encoding::raw,     false},
+    {{"!fill", "!fi", ".res"},                           statement_kind::fill,            1, variant::none,         encoding::raw,     false},
     {{"!skip"},                                          statement_kind::skip,            1, variant::none,         encoding::raw,     false},
     {{".align"},                                         statement_kind::align,           1, variant::none,         encoding::raw,     false},
     {{"!align"},                                         statement_kind::align,           1, variant::acme_align,   encoding::raw,     false},
@@ -48,6 +48,9 @@ const directive directives[] = {
     {{"!convtab", "!ct"},                                statement_kind::acme_encoding,   1, variant::none,         encoding::raw,     false},
     {{"!zone", "!zn"},                                   statement_kind::zone,            1, variant::none,         encoding::raw,     false},
     {{"!to", "!sl", "!cpu", ".cpu"},                     statement_kind::none,            1, variant::none,         encoding::raw,     false},
+    {{".export", ".exportzp", ".global", ".globalzp"},   statement_kind::none,            1, variant::none,         encoding::raw,     false},
+    {{".import", ".importzp"},                           statement_kind::imported,        1, variant::none,         encoding::raw,     false},
+    {{".feature"},                                       statement_kind::feature,         1, variant::none,         encoding::raw,     false},
 };
 // clang-format on
 

@@ -11,7 +11,7 @@
 // The directives, each with its spellings: of a data list, the bytes of
 // each value and how its strings are encoded (64tass's own follow .enc).
 struct directive {
-    char spellings[6][9];
+    char spellings[6][10];
     assembly::statement_kind kind;
     int width;
     assembly::variant form;

@@ -38,7 +38,10 @@ bool is_name(std::string_view word) {
 }
 
 bool is_local_name(std::string_view name) {
-    return !name.empty() && (name[0] == '.' || name[0] == '@' || name[0] == '_');
+    // ca65's and cc65's __NAME__, "__" first, is a global name.
+    const bool global_underscores = name.size() > 1 && name[0] == '_' && name[1] == '_';
+    return !name.empty() && (name[0] == '.' || name[0] == '@' || name[0] == '_') &&
+           !global_underscores;
 }
 
 namespace {

@@ -325,6 +325,8 @@ bool assembler::emit_statement(const statement &s) {
         return emit_message(s);
     case statement_kind::binary:
         return emit_binary(s);
+    case statement_kind::imported:
+        return emit_import(s);
     default:
         return true;
     }

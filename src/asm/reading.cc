@@ -73,6 +73,8 @@ text found_from(const text &folder, std::string_view path) {
 bool assembler::read_source(std::string_view source, bool in_file, int file) {
     if (in_file && source.compare(0, 3, "\xef\xbb\xbf") == 0)
         source.remove_prefix(3); // the byte-order mark some editors put first in a file
+    if (declares_c_comments(source))
+        source = keep(blank_c_comments(source));
     piece_lists.push_back(split_pieces(source, in_file));
     cut_labels_before_closers(piece_lists.back());
     const std::vector<piece> &pieces = piece_lists.back();
@@ -416,6 +418,27 @@ bool assembler::read_assignment(const std::vector<std::string_view> &w, std::siz
     return read_value(right, s, c.value);
 }
 
+// ca65's .feature NAME[, NAME]: those it reads as busgraf reads every
+// source (a label in the first column without its colon, "* =", C's
+// comments where the file declares them), or a fault that names it.
+bool assembler::read_feature(std::string_view list, statement &s) {
+    std::vector<std::string_view> &items = list_items;
+    split_list(list, items);
+    if (list.empty())
+        return fail(s, ".feature needs a name");
+    for (const std::string_view item : items) {
+        std::vector<std::string_view> words;
+        split_words(item, words);
+        const std::string_view name = words.empty() ? item : words[0];
+        const bool off = words.size() == 2 && words[1] == "-";
+        if (!off && name != "pc_assignment" && name != "labels_without_colons" &&
+            name != "c_comments")
+            return fail(s, "ca65's feature \"" + text(name) + "\" is not read");
+    }
+    s.kind = statement_kind::none;
+    return true;
+}
+
 // d is the directive that the statement's first word is, if it is one.
 bool assembler::read_statement(const std::vector<std::string_view> &w, std::size_t first,
                                statement &s, const directive *d, std::string_view &include) {
@@ -449,10 +472,13 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         if (list.empty())
             return fail(s, ".org needs an address");
         return read_value(list, s, add(origins, s, statement_kind::origin).value);
+    case statement_kind::feature:
+        return read_feature(list, s);
     case statement_kind::data:
     case statement_kind::fill:
     case statement_kind::skip:
     case statement_kind::align:
+    case statement_kind::imported:
     case statement_kind::error_message:
     case statement_kind::warning_message: {
         data_statement &ds = add(data, s, d->kind);

@@ -121,6 +121,45 @@ std::vector<piece> split_pieces(std::string_view s, bool from_file) {
     return pieces;
 }
 
+bool declares_c_comments(std::string_view s) {
+    for (std::size_t at = 0; (at = s.find("c_comments", at)) != std::string_view::npos; ++at) {
+        const std::size_t line = s.rfind('\n', at);
+        const std::string_view before =
+            s.substr(line == std::string_view::npos ? 0 : line + 1,
+                     at - (line == std::string_view::npos ? 0 : line + 1));
+        const std::size_t dot = before.find('.');
+        if (dot != std::string_view::npos && before.size() >= dot + 8 &&
+            same_word(before.substr(dot, 8), ".feature"))
+            return true;
+    }
+    return false;
+}
+
+text blank_c_comments(std::string_view s) {
+    text out(s);
+    bool quoted = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\n') {
+            quoted = false;
+        } else if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '\'') {
+            i = constant_end(out, i);
+        } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+            const std::size_t close = out.find("*/", i + 2);
+            const std::size_t end = close == text::npos ? out.size() : close + 2;
+            for (; i < end; ++i)
+                if (out[i] != '\n')
+                    out[i] = ' ';
+            --i;
+        }
+    }
+    return out;
+}
+
 // The words of a piece, split at blanks outside quotes and character
 // constants.
 void split_words(std::string_view t, std::vector<std::string_view> &words) {

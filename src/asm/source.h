@@ -23,6 +23,11 @@ struct piece {
 // quotes, so that "{" ends the piece that opens a block and "}" stands alone.
 std::vector<piece> split_pieces(std::string_view s, bool from_file);
 
+// ca65's C comments, /* to */, where a line ".feature c_comments" declares
+// them: the text with each blanked, its line breaks kept.
+bool declares_c_comments(std::string_view s);
+text blank_c_comments(std::string_view s);
+
 // The blanks that part words, and those trimmed around a piece.
 bool is_gap(char c);
 bool is_blank(char c);

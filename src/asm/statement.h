@@ -34,6 +34,8 @@ enum class statement_kind : std::uint8_t {
     zone,            // local names anew from here
     tass_encoding,   // .enc NAME: 64tass's strings from here
     acme_encoding,   // !convtab NAME: ACME's !text from here
+    imported,        // data_statement: ca65's .import NAMES, each defined in the source
+    feature,         // ca65's .feature NAMES, read as it stands
 };
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
