@@ -327,6 +327,18 @@ TEST(Sources, ReadTassBlocksAndRoom) {
     });
 }
 
+// ACME's macros of one name told apart by their parameters' count, a "~"
+// parameter, a local name set, and a name used before the !set that gives
+// it its value, which the passes give it.
+TEST(Sources, ReadAcmeMacrosAndNamesAsTheyAre) {
+    reads_as_its_assembler({
+        {acme, "* = $1000\n!macro put .a {\n lda #.a\n}\n!macro put .a, .b {\n lda #.a\n"
+               " ldx #.b\n}\n+put 1\n+put 2, 3\n!macro sw ~.v {\n.v = 9\n}\n+sw ~q\n lda #q\n"
+               ".x = 5\n lda #.x\n"                           },
+        {acme, "* = $1000\n lda #x\n!set x = 5\n lda #x\n!set x = 6\n rts\n"},
+    });
+}
+
 // ca65's features as busgraf reads every source, C's comments where they
 // are declared, .export, a global __NAME__, .res and .incbin. (ca65 has a
 // name imported defined in no source of its own; busgraf reads one source,

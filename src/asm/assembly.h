@@ -36,7 +36,8 @@ struct symbol {
     std::int64_t value = 0;
     int defined_in = 0; // the pass that last defined it
     bool known = false;
-    bool fixed = false; // set by the reading for good: defining it again is a fault
+    bool fixed = false;  // set by the reading for good: defining it again is a fault
+    bool by_set = false; // a name set again (!set, .var) from here on
 };
 
 // What a piece is to the block reader.
@@ -228,6 +229,9 @@ class assembler {
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &at, std::string_view name);
     bool read_feature(std::string_view list, statement &s);
+    // Names used before the first !set of them, each with the last !set's
+    // number, whose value ACME's passes give them.
+    std::vector<std::pair<int, int>> set_before_use;
     // The file that an include or a file's bytes in the file of at name:
     // found from that file's folder, else, as ACME finds it from the folder
     // it runs in, from the source's folder, else from the working folder.
@@ -343,6 +347,8 @@ class assembler {
     };
     std::vector<macro> macros;
     const macro *find_macro(std::string_view name) const;
+    // The macro of the name with count parameters, as ACME tells them apart.
+    const macro *find_macro(std::string_view name, std::size_t count) const;
     int macro_depth = 0;
     // What loops, macros and includes may make of a source, so that one that
     // grows without end is an error: passes of every loop, calls of every

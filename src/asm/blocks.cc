@@ -779,7 +779,9 @@ bool assembler::define_macro(const std::vector<piece> &ps, std::size_t from, std
             m.parameters.push_back(p);
         }
     }
-    if (find_macro(m.name) != nullptr)
+    // ACME tells macros of one name apart by their parameters' count.
+    const macro *same = find_macro(m.name);
+    if (same != nullptr && (!acme || find_macro(m.name, m.parameters.size()) != nullptr))
         return fail(at, "the macro \"" + text(m.name) + "\" is defined twice");
     macros.push_back(std::move(m));
     return true;
@@ -833,6 +835,8 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
     std::vector<std::string_view> values;
     if (b.words.size() > b.head + 1)
         split_list(joined(b.words, b.head + 1, b.words.size()), values);
+    if (const macro *counted = find_macro(name, values.size()); m->acme && counted != nullptr)
+        m = counted;
     // 64tass's \1 to \9 take values past the named parameters.
     if (m->acme ? values.size() != m->parameters.size() : values.size() < m->parameters.size())
         return fail(at, "the macro \"" + text(name) + "\" takes " +
@@ -938,6 +942,13 @@ bool assembler::call_tass_macro(const statement &at, const macro &m,
 const assembler::macro *assembler::find_macro(std::string_view name) const {
     const auto m = std::find_if(macros.begin(), macros.end(),
                                 [name](const macro &each) { return each.name == name; });
+    return m == macros.end() ? nullptr : &*m;
+}
+
+const assembler::macro *assembler::find_macro(std::string_view name, std::size_t count) const {
+    const auto m = std::find_if(macros.begin(), macros.end(), [&](const macro &each) {
+        return each.name == name && each.parameters.size() == count;
+    });
     return m == macros.end() ? nullptr : &*m;
 }
 

@@ -84,6 +84,9 @@ void assembler::define(int id, std::int64_t v, bool known) {
     sym.value = v;
     sym.known = known;
     sym.defined_in = pass;
+    for (const auto &[used, last] : set_before_use)
+        if (last == id)
+            define(used, v, known);
 }
 
 std::int64_t assembler::size_of(const statement &s) {

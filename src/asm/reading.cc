@@ -327,8 +327,8 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
         first = 1;
     } else if (stands_as_directive(w, d0, pc.first_column)) {
         return fail(s, "an unsupported directive");
-    } else if (w0[0] == '.' && d0 == nullptr && is_name(w0)) {
-        label = w0;
+    } else if (w0[0] == '.' && d0 == nullptr && is_name(w0) && !(w.size() > 1 && w[1][0] == '=')) {
+        label = w0; // ACME's local label; ".x = 5" sets a local name
         first = 1;
     } else if ((!mnemonic || names_interrupt(m0, w, pc.first_column)) && !is_directive_word(w0) &&
                is_name(w0) && w0.find('=') == std::string_view::npos) {
@@ -388,7 +388,18 @@ bool assembler::read_variable(const std::vector<std::string_view> &w, statement 
     c.name = name;
     if (!read_value(rest, s, c.value))
         return false;
+    const int before = symbol_ids.find(key_of(scope, name));
     s.symbol = rebind(scope, name);
+    symbols[static_cast<std::size_t>(s.symbol)].by_set = true;
+    if (before < 0)
+        return true;
+    // A name used before any !set takes the last !set's value, as the
+    // passes go: each later !set takes that over.
+    for (auto &[used, last] : set_before_use)
+        if (last == before)
+            last = s.symbol;
+    if (!symbols[static_cast<std::size_t>(before)].by_set)
+        set_before_use.emplace_back(before, s.symbol);
     return true;
 }
 
@@ -451,7 +462,12 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         (head.back() == '1' || head.back() == '2') &&
         find_mnemonic(head.substr(0, head.size() - 2), m))
         return read_instruction(w, first, s, m, head.back() == '2' ? 2 : 1);
-    if (!is_directive_word(head)) {
+    // ACME's local names are set as any: ".x = 5".
+    const bool local_set = head[0] == '.' && d == nullptr &&
+                           is_name(head.substr(0, head.find('='))) &&
+                           (head.find('=') != std::string_view::npos ||
+                            (first + 1 < w.size() && w[first + 1][0] == '='));
+    if (!is_directive_word(head) || local_set) {
         const bool assigns =
             std::any_of(w.begin() + static_cast<long>(first), w.end(),
                         [](std::string_view word) { return word.find('=') != word.npos; });
