@@ -136,6 +136,7 @@ shows "0,2,c001,02,R" --define 'N=1+1' --run --bus --code 'lda #N'
 refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.include x'
 refuses 'instruction 1: ".import far": "far" is imported and defined nowhere in the source' \
     --code '.import far; lda far'
+refuses 'no .dsection places the section "d"' --code '.section d; nop; .send; rts'
 shows '   0      1     2       2     0  c000  lda #$03     03 00 00 ff 24  RR' \
     --run --code '.import far; lda #far; rts; far = 3'
 refuses 'instruction 1: ".feature dollar_is_pc": ca65'"'"'s feature "dollar_is_pc" is not read' \

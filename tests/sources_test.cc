@@ -327,6 +327,19 @@ TEST(Sources, ReadTassBlocksAndRoom) {
     });
 }
 
+// 64tass's .segment, a macro whose names are those around its call, and
+// sections placed where .dsection stands, their parts in the source's order
+// from before and after it.
+TEST(Sources, PlaceTassSegmentsAndSections) {
+    reads_as_its_assembler({
+        {tass, "* = $1000\nseg .segment\nlab nop\n.endsegment\n #seg\n jmp lab\n"
+               "mac .macro\n ldx #\\1\n.endmacro\n #mac 4\n"
+               ".section data\ntab .byte 1, 2\n.send\n lda tab\n rts\n.dsection data\n"
+               ".section data\n .byte 3\n.endsection data\n"               },
+        {tass, "* = $1000\n.dsection zp\n lda #<v\n.section zp\nv .word ?\n.send\n rts\n"},
+    });
+}
+
 // ACME's macros of one name told apart by their parameters' count, a "~"
 // parameter, a local name set, and a name used before the !set that gives
 // it its value, which the passes give it.

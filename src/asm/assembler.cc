@@ -128,8 +128,9 @@ bool assembler::run(std::string_view source) {
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
     leave_out_unused_procs();
+    const bool placed = read_all && place_sections();
     forget_reading();
-    later_left_out = !read_all;
+    later_left_out = !placed;
     if (why == purpose::trace)
         out.instructions.reserve(instruction_count);
     while (!settle_sizes()) {

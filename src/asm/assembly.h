@@ -63,6 +63,8 @@ enum class block_word {
     tass_end_block,
     tass_logical,
     tass_end_logical,
+    tass_section,
+    tass_end_section,
 };
 
 // A piece as the block reader sees it: its kind, its words (an ACME
@@ -229,6 +231,16 @@ class assembler {
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &at, std::string_view name);
     bool read_feature(std::string_view list, statement &s);
+    // 64tass's .section NAME ... .send: the statements its parts made, and
+    // where each .dsection NAME places them, as statements' numbers; the
+    // parts moved there once the whole source is read.
+    struct section_part {
+        std::string_view name;
+        std::size_t from, to;
+    };
+    std::vector<section_part> section_parts;
+    std::vector<std::pair<std::string_view, std::size_t>> section_places;
+    bool place_sections();
     // Names used before the first !set of them, each with the last !set's
     // number, whose value ACME's passes give them.
     std::vector<std::pair<int, int>> set_before_use;
@@ -344,6 +356,7 @@ class assembler {
         const std::vector<piece> *pieces;         // its body's
         std::size_t from, to;
         int file;
+        bool scoped = true; // a 64tass .segment's names are those around its call
     };
     std::vector<macro> macros;
     const macro *find_macro(std::string_view name) const;

@@ -34,6 +34,8 @@ const block_spelling block_spellings[] = {
     {".endrept",    block_word::tass_end_loop   },
     {".endrepeat",  block_word::tass_end_loop   },
     {".macro",      block_word::tass_macro      },
+    {".segment",    block_word::tass_macro      },
+    {".endsegment", block_word::tass_end_macro  },
     {".endm",       block_word::tass_end_macro  },
     {".endmacro",   block_word::tass_end_macro  },
     {".block",      block_word::tass_block      },
@@ -44,6 +46,9 @@ const block_spelling block_spellings[] = {
     {".pend",       block_word::tass_end_block  },
     {".endproc",    block_word::tass_end_block  },
     {".endscope",   block_word::tass_end_block  },
+    {".section",    block_word::tass_section    },
+    {".send",       block_word::tass_end_section},
+    {".endsection", block_word::tass_end_section},
     {".logical",    block_word::tass_logical    },
     {".here",       block_word::tass_end_logical},
     {".endlogical", block_word::tass_end_logical},
@@ -54,13 +59,14 @@ bool opens(block_word k) {
            k == block_word::tass_ifndef || k == block_word::tass_for ||
            k == block_word::tass_rept || k == block_word::tass_while ||
            k == block_word::tass_macro || k == block_word::tass_block ||
-           k == block_word::tass_logical;
+           k == block_word::tass_logical || k == block_word::tass_section;
 }
 
 bool closes(block_word k) {
     return k == block_word::acme_close || k == block_word::tass_endif ||
            k == block_word::tass_end_loop || k == block_word::tass_end_macro ||
-           k == block_word::tass_end_block || k == block_word::tass_end_logical;
+           k == block_word::tass_end_block || k == block_word::tass_end_logical ||
+           k == block_word::tass_end_section;
 }
 
 // The first word of a text, and the one after it.
@@ -131,6 +137,35 @@ void cut_labels_before_closers(std::vector<piece> &ps) {
     }
 }
 
+bool assembler::place_sections() {
+    if (section_parts.empty())
+        return true;
+    for (const section_part &part : section_parts)
+        if (std::none_of(section_places.begin(), section_places.end(),
+                         [&](const auto &place) { return place.first == part.name; }))
+            return fail(statements[part.from < statements.size() ? part.from : 0],
+                        "no .dsection places the section \"" + text(part.name) + "\"");
+    std::vector<bool> in_part(statements.size() + 1, false);
+    for (const section_part &part : section_parts)
+        for (std::size_t j = part.from; j < part.to; ++j)
+            in_part[j] = true;
+    std::vector<statement> placed;
+    placed.reserve(statements.size());
+    for (std::size_t j = 0; j <= statements.size(); ++j) {
+        for (const auto &[name, at] : section_places)
+            if (at == j)
+                for (const section_part &part : section_parts)
+                    if (part.name == name)
+                        placed.insert(placed.end(),
+                                      statements.begin() + static_cast<long>(part.from),
+                                      statements.begin() + static_cast<long>(part.to));
+        if (j < statements.size() && !in_part[j])
+            placed.push_back(statements[j]);
+    }
+    statements = std::move(placed);
+    return true;
+}
+
 // What a piece is to the block reader, from its text and words; head is
 // where its directive stands among the words (1 where a name stands first).
 block_word assembler::classify_words(std::string_view t, const std::vector<std::string_view> &w,
@@ -146,6 +181,8 @@ block_word assembler::classify_words(std::string_view t, const std::vector<std::
     if (c0 != '.' && c0 != '+' && (w1.empty() || w1[0] != '.') && macros.empty())
         return block_word::none;
     block_word k = tass_block_word(w0);
+    if (k == block_word::tass_macro && same_word(w0, ".segment"))
+        k = block_word::none; // ca65's .segment "NAME"; 64tass's has its name before it
     // ".next" alone in the first column, or a word before an instruction, is
     // an ACME source's local label.
     if (k != block_word::none &&
@@ -324,11 +361,21 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
     case block_word::tass_while:
     case block_word::tass_macro:
     case block_word::tass_logical:
+    case block_word::tass_section:
     case block_word::tass_block: {
         const std::size_t end = block_end(ps, i, to, nullptr);
         if (end == to)
             return fail(at, "the block is not closed");
         next = end + 1;
+        if (b.kind == block_word::tass_section) {
+            if (b.words.size() != 2 || !is_name(b.words[1]))
+                return fail(at, ".section takes a name");
+            const std::size_t from = statements.size();
+            if (!read_pieces(ps, i + 1, end, file))
+                return false;
+            section_parts.push_back({b.words[1], from, statements.size()});
+            return true;
+        }
         if (b.kind == block_word::tass_macro)
             return define_macro(ps, i + 1, end, file, b, false);
         if (b.kind == block_word::tass_logical)
@@ -767,7 +814,9 @@ bool assembler::define_macro(const std::vector<piece> &ps, std::size_t from, std
     const statement at = at_piece(ps[from - 1], file);
     if (name_at >= w.size() || !is_name(w[name_at]))
         return fail(at, "a macro needs a name");
-    macro m{w[name_at], acme, !acme && b.head == 0, {}, &ps, from, to, file};
+    macro m{w[name_at], acme, !acme && b.head == 0,
+            {},         &ps,  from,
+            to,         file, acme || b.head >= w.size() || !same_word(w[b.head], ".segment")};
     const std::size_t params_at = 2; // after the name and the directive, in every spelling
     if (params_at < w.size()) {
         std::vector<std::string_view> items;
@@ -843,7 +892,8 @@ bool assembler::call_macro(const piece &pc, int file, const block_piece &b) {
                             decimal(static_cast<std::int64_t>(m->parameters.size())) +
                             " values, not " + decimal(static_cast<std::int64_t>(values.size())));
     const int outer = scope, outer_call = call;
-    scope = ++scope_count;
+    if (m->scoped)
+        scope = ++scope_count;
     ++macro_depth;
     const bool read =
         m->acme ? call_acme_macro(at, *m, values, outer) : call_tass_macro(at, *m, values);

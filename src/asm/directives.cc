@@ -51,6 +51,7 @@ const directive directives[] = {
     {{".export", ".exportzp", ".global", ".globalzp"},   statement_kind::none,            1, variant::none,         encoding::raw,     false},
     {{".import", ".importzp"},                           statement_kind::imported,        1, variant::none,         encoding::raw,     false},
     {{".feature"},                                       statement_kind::feature,         1, variant::none,         encoding::raw,     false},
+    {{".dsection"},                                      statement_kind::section_place,   1, variant::none,         encoding::raw,     false},
 };
 // clang-format on
 

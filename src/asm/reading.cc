@@ -490,6 +490,12 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         return read_value(list, s, add(origins, s, statement_kind::origin).value);
     case statement_kind::feature:
         return read_feature(list, s);
+    case statement_kind::section_place:
+        if (!is_name(list))
+            return fail(s, ".dsection takes a section's name");
+        section_places.emplace_back(list, statements.size());
+        s.kind = statement_kind::none;
+        return true;
     case statement_kind::data:
     case statement_kind::fill:
     case statement_kind::skip:

@@ -36,6 +36,7 @@ enum class statement_kind : std::uint8_t {
     acme_encoding,   // !convtab NAME: ACME's !text from here
     imported,        // data_statement: ca65's .import NAMES, each defined in the source
     feature,         // ca65's .feature NAMES, read as it stands
+    section_place,   // 64tass's .dsection NAME: where the section's parts go
 };
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
