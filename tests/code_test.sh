@@ -137,6 +137,8 @@ refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.inc
 refuses 'instruction 1: ".import far": "far" is imported and defined nowhere in the source' \
     --code '.import far; lda far'
 refuses 'no .dsection places the section "d"' --code '.section d; nop; .send; rts'
+refuses 'instruction 1: ".segment "HIGH"": the segment "HIGH" has no place in ld65'"'"'s C64 layout' \
+    --code '.segment "HIGH"; nop'
 shows '   0      1     2       2     0  c000  lda #$03     03 00 00 ff 24  RR' \
     --run --code '.import far; lda #far; rts; far = 3'
 refuses 'instruction 1: ".feature dollar_is_pc": ca65'"'"'s feature "dollar_is_pc" is not read' \
@@ -229,7 +231,7 @@ ldaa #1|instruction 1: "ldaa #1": an unknown mnemonic
 jam|jam stops the CPU
 kil|jam stops the CPU
 .byte 1%0|a division by zero
-nop; .segment "CODE"|instruction 2: ".segment "CODE"": an unsupported directive
+nop; .segment CODE|instruction 2: ".segment CODE": .segment takes a segment's name in quotes
 loop .struct|instruction 1: ".struct": an unsupported directive
  .endstruct|instruction 1: ".endstruct": an unsupported directive
 #import "x.asm"|instruction 1: "#import "x.asm"": an unsupported directive

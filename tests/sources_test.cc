@@ -30,6 +30,8 @@ const char tass_ascii[] = "64tass -a --m6502 -C -q -o {out} {in}";
 // ca65's object linked as a C64 program that starts at $0801, where the
 // sources below put their code.
 const char ca65[] = "ca65 -o {out}.o {in} && ld65 -C c64-asm.cfg -o {out} {out}.o c64.lib";
+// The same laid out as ld65 -t c64 lays out the segments, with its BASIC line.
+const char ca65_c64[] = "ca65 -t c64 -o {out}.o {in} && ld65 -t c64 -o {out} {out}.o c64.lib";
 
 // The printable ASCII characters but the quotes and the backslash.
 const std::string printable = " !#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`"
@@ -364,6 +366,20 @@ TEST(Sources, ReadCa65AsItIs) {
          "@x: .res 3\n .res 2, $ea\n .incbin \"d.bin\"\n .incbin \"d.bin\", 1, 1\n rts\n", {{"d.bin", "ABC"}}},
         {ca65,    ".feature c_comments\n/* a comment\n over lines; \"quoted\" */\n.org $0801\n"
                " lda #1 /* here */\n .byte \"/* kept */\"\n rts /* end */\n"                                                                          },
+    });
+}
+
+// ca65's segments where ld65 -t c64 puts them: the BASIC line at $0801,
+// STARTUP, LOWCODE, CODE, RODATA, DATA and ONCE after it in that order,
+// ZEROPAGE at $02 and BSS after the rest, neither in the file. (ld65 wants
+// the ONCE segment that cc65's runtime has.)
+TEST(Sources, LayOutCa65SegmentsAsLd65Does) {
+    reads_as_its_assembler({
+        {ca65_c64,
+         ".segment \"STARTUP\"\n jmp start\n.segment \"CODE\"\nstart: lda #1\n rts\n"
+         ".segment \"RODATA\"\n .byte 7\n.segment \"DATA\"\n .byte 8\n.segment \"BSS\"\n"
+         "b: .res 2\n.segment \"ZEROPAGE\"\nzz: .res 1\n.segment \"LOWCODE\"\n nop\n.code\n"
+         " lda zz\n lda b\n.rodata\n .byte 9\n.segment \"ONCE\"\n"},
     });
 }
 

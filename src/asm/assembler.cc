@@ -128,7 +128,7 @@ bool assembler::run(std::string_view source) {
     including.push_back(0);
     const bool read_all = read_source(source, from_file, 0);
     leave_out_unused_procs();
-    const bool placed = read_all && place_sections();
+    const bool placed = read_all && place_sections() && place_segments();
     forget_reading();
     later_left_out = !placed;
     if (why == purpose::trace)

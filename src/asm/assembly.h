@@ -241,6 +241,16 @@ class assembler {
     std::vector<section_part> section_parts;
     std::vector<std::pair<std::string_view, std::size_t>> section_places;
     bool place_sections();
+    // ca65's segments: each stretch of statements and the segment it is in,
+    // laid out once the whole source is read as ld65 -t c64 lays them out.
+    std::vector<section_part> segment_parts;
+    std::string_view segment_now; // "": no .segment read yet
+    std::size_t segment_from = 0; // where the stretch of segment_now began
+    bool switch_segment(const statement &s, std::string_view name);
+    bool place_segments();
+    // Statements made from a text of busgraf's own, at the end of those read:
+    // where they start.
+    std::size_t read_made(std::string_view source);
     // Names used before the first !set of them, each with the last !set's
     // number, whose value ACME's passes give them.
     std::vector<std::pair<int, int>> set_before_use;

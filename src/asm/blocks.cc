@@ -137,35 +137,6 @@ void cut_labels_before_closers(std::vector<piece> &ps) {
     }
 }
 
-bool assembler::place_sections() {
-    if (section_parts.empty())
-        return true;
-    for (const section_part &part : section_parts)
-        if (std::none_of(section_places.begin(), section_places.end(),
-                         [&](const auto &place) { return place.first == part.name; }))
-            return fail(statements[part.from < statements.size() ? part.from : 0],
-                        "no .dsection places the section \"" + text(part.name) + "\"");
-    std::vector<bool> in_part(statements.size() + 1, false);
-    for (const section_part &part : section_parts)
-        for (std::size_t j = part.from; j < part.to; ++j)
-            in_part[j] = true;
-    std::vector<statement> placed;
-    placed.reserve(statements.size());
-    for (std::size_t j = 0; j <= statements.size(); ++j) {
-        for (const auto &[name, at] : section_places)
-            if (at == j)
-                for (const section_part &part : section_parts)
-                    if (part.name == name)
-                        placed.insert(placed.end(),
-                                      statements.begin() + static_cast<long>(part.from),
-                                      statements.begin() + static_cast<long>(part.to));
-        if (j < statements.size() && !in_part[j])
-            placed.push_back(statements[j]);
-    }
-    statements = std::move(placed);
-    return true;
-}
-
 // What a piece is to the block reader, from its text and words; head is
 // where its directive stands among the words (1 where a name stands first).
 block_word assembler::classify_words(std::string_view t, const std::vector<std::string_view> &w,

@@ -52,6 +52,7 @@ const directive directives[] = {
     {{".import", ".importzp"},                           statement_kind::imported,        1, variant::none,         encoding::raw,     false},
     {{".feature"},                                       statement_kind::feature,         1, variant::none,         encoding::raw,     false},
     {{".dsection"},                                      statement_kind::section_place,   1, variant::none,         encoding::raw,     false},
+    {{".segment", ".code", ".rodata", ".data", ".bss", ".zeropage"}, statement_kind::segment, 1, variant::none, encoding::raw, false},
 };
 // clang-format on
 

@@ -247,6 +247,8 @@ bool assembler::put(std::int64_t at, std::uint8_t byte, const statement &s) {
     at += shift;
     if (at < 0 || at > 0xffff)
         return fail(s, "the code runs past $ffff");
+    if (s.no_bytes)
+        return true;
     out.memory[static_cast<std::size_t>(at)] = byte;
     out.loaded[static_cast<std::size_t>(at)] = 1;
     return true;

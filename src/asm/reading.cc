@@ -490,6 +490,15 @@ bool assembler::read_statement(const std::vector<std::string_view> &w, std::size
         return read_value(list, s, add(origins, s, statement_kind::origin).value);
     case statement_kind::feature:
         return read_feature(list, s);
+    case statement_kind::segment: {
+        s.kind = statement_kind::none;
+        const std::string_view word = head.substr(1);
+        if (!same_word(head, ".segment"))
+            return switch_segment(s, word);
+        if (!is_string(list))
+            return fail(s, ".segment takes a segment's name in quotes");
+        return switch_segment(s, unquoted(list));
+    }
     case statement_kind::section_place:
         if (!is_name(list))
             return fail(s, ".dsection takes a section's name");

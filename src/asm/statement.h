@@ -37,6 +37,7 @@ enum class statement_kind : std::uint8_t {
     imported,        // data_statement: ca65's .import NAMES, each defined in the source
     feature,         // ca65's .feature NAMES, read as it stands
     section_place,   // 64tass's .dsection NAME: where the section's parts go
+    segment,         // ca65's .segment "NAME", .code, .rodata, .data, .bss, .zeropage
 };
 
 // Where a direct operand (V, V,X or V,Y) may go: zero page or absolute.
@@ -77,6 +78,7 @@ struct statement {
     statement_kind kind = statement_kind::none;
     bool labelled = false;    // its symbol is its label's
     bool rounds_down = false; // a real value becomes whole as 64tass has it, not ACME
+    bool no_bytes = false;    // in a segment the program file leaves out (ca65's BSS)
 };
 
 struct instruction_statement {
