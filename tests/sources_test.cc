@@ -329,6 +329,16 @@ TEST(Sources, ReadTassBlocksAndRoom) {
     });
 }
 
+// 64tass's ranges in data, a value for each member with the arithmetic and
+// the functions around it, and rad().
+TEST(Sources, ListRangesAsTassDoes) {
+    reads_as_its_assembler({
+        {tass, "* = $1000\n .byte 10 + 5 * sin(range(256) * rad(360.0/256))\n .byte range(3)\n"
+               " .word range(2, 8, 3) * 2\n .char range(3, 0, -1)\n"
+               " .byte 128 + 127 * cos(rad(range(8) * 45.0))\n rts\n"},
+    });
+}
+
 // 64tass's .segment, a macro whose names are those around its call, and
 // sections placed where .dsection stands, their parts in the source's order
 // from before and after it.

@@ -231,6 +231,11 @@ class assembler {
     bool read_one(const piece &pc, std::string_view t, int file);
     bool read_include(const statement &at, std::string_view name);
     bool read_feature(std::string_view list, statement &s);
+    // 64tass's list of a range in a data item: the item once for each of its
+    // members, the member in the range's place ("sin(range(4) * 0.1)").
+    bool expand_range(std::string_view item, const statement &s,
+                      std::vector<std::string_view> &members);
+    std::vector<std::string_view> range_items;
     // 64tass's .section NAME ... .send: the statements its parts made, and
     // where each .dsection NAME places them, as statements' numbers; the
     // parts moved there once the whole source is read.

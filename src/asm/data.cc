@@ -19,6 +19,35 @@ const char conversion_flags[] = "-0+ 0123456789";
 
 } // namespace
 
+bool assembler::expand_range(std::string_view item, const statement &s,
+                             std::vector<std::string_view> &members) {
+    members.clear();
+    std::vector<std::int64_t> values;
+    const std::size_t open = item.find("range(");
+    const std::size_t close = item.find(')', open);
+    if (close == std::string_view::npos)
+        return fail(s, "range( without its \")\"");
+    std::vector<std::string_view> bounds;
+    split_list(item.substr(open + 6, close - open - 6), bounds);
+    std::int64_t from = 0, to = 0, step = 1;
+    if (bounds.empty() || bounds.size() > 3 || bounds[0].empty())
+        return fail(s, "range takes END, or START, END[, STEP]");
+    std::int64_t *const into[3][3] = {
+        {&to},
+        {   &from,  &to},
+        { &from, &to, &step}
+    };
+    for (std::size_t k = 0; k < bounds.size(); ++k)
+        if (!known_here(s, bounds[k], *into[bounds.size() - 1][k]))
+            return false;
+    if (step == 0 || (to - from) / step > 65536)
+        return fail(s, "a range of at most 65536 members, its step not 0");
+    const std::string_view before = item.substr(0, open), after = item.substr(close + 1);
+    for (std::int64_t n = from; step > 0 ? n < to : n > to; n += step)
+        members.push_back(keep(text(before) + "(" + decimal(n) + ")" + text(after)));
+    return true;
+}
+
 bool assembler::read_data(std::string_view list, const directive &d, statement &s,
                           data_statement &ds) {
     std::vector<std::string_view> &items = list_items;
@@ -54,6 +83,19 @@ bool assembler::read_data(std::string_view list, const directive &d, statement &
             if (!read_format(item.substr(7, item.size() - 8), s, ds))
                 return false;
             has_format = true;
+            continue;
+        }
+        // (a directive of 64tass's spelling, as rounds_down tells)
+        if (d.kind == statement_kind::data && s.rounds_down && item.find("range(") != item.npos) {
+            std::vector<std::string_view> &members = range_items;
+            if (!expand_range(item, s, members))
+                return false;
+            for (const std::string_view member : members) {
+                add_item(ds, {});
+                fixed += ds.width;
+                if (!read_value(member, s, data_items.back().value))
+                    return false;
+            }
             continue;
         }
         add_item(ds, {});

@@ -79,8 +79,9 @@ const binary_operator binary_operators[] = {
 };
 
 // The functions of a value, as ACME and 64tass spell them.
-const char functions[][7] = {"sin",  "cos", "tan",   "arcsin", "asin", "arccos", "acos", "arctan",
-                             "atan", "int", "float", "floor",  "ceil", "round",  "abs",  "sqrt"};
+const char functions[][7] = {"sin",  "cos",    "tan",  "arcsin", "asin",  "arccos",
+                             "acos", "arctan", "atan", "int",    "float", "floor",
+                             "ceil", "round",  "abs",  "sqrt",   "rad"};
 
 int function_of(std::string_view name) {
     for (std::size_t i = 0; i < std::size(functions); ++i)
@@ -435,8 +436,10 @@ operand function_value(int f, const operand &a, bool down) {
                          : whole_value(a.known, a.number < 0
                                                     ? wrap(0 - static_cast<std::uint64_t>(a.number))
                                                     : a.number);
-    default:
+    case 15:
         return real_value(a.known, real::sqrt(x), down);
+    default: // 64tass's rad: degrees as radians
+        return real_value(a.known, x * 3.14159265358979323846 / 180, down);
     }
 }
 
