@@ -266,8 +266,12 @@ TEST(Sources, KeepTheLabelsOfScopes) {
 TEST(Sources, ForceSizesAndMarkLabelsAsTheAssemblersDo) {
     reads_as_its_assembler({
         {acme, "* = $1000\n-: dex\n bne -\n beq +\n nop\n+: rts\n lda+2 $12\n lda+1 $12\n"
-               " sta+2 zp,x\nzp = $fb\n"                                     },
-        {tass, "* = $1000\n lda @w $12\n lda @b $12\n ldx @w $fb,y\n lda @w zp\nzp = $fb\n"},
+               " sta+2 zp,x\nzp = $fb\n"                                      },
+        {tass, "* = $1000\n lda @w $12\n lda @b $12\n ldx @w $fb,y\n lda @w zp\nzp = $fb\n" },
+ // glued to the operand; in a ca65 source, a local name of "@"
+        {tass, "* = $1000\n lda @wlab\n lda @blab2\n sta @wlab2,x\n ldx @w$12\n rts\n"
+               "lab = $12\nlab2 = $34\n"                                      },
+        {ca65, ".org $0801\nstart: ldx #2\n@wait: dex\n bne @wait\n jmp @back\n@back: rts\n"},
     });
 }
 

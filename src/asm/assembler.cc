@@ -126,7 +126,7 @@ bool assembler::run(std::string_view source) {
     for (const auto &[name, number] : settings.defines)
         set_name(name, 0, number);
     including.push_back(0);
-    const bool read_all = read_source(source, from_file, 0);
+    const bool read_all = read_source(source, from_file, 0) && read_glued_names();
     leave_out_unused_procs();
     const bool placed = read_all && place_sections() && place_segments();
     forget_reading();

@@ -236,6 +236,16 @@ class assembler {
     bool expand_range(std::string_view item, const statement &s,
                       std::vector<std::string_view> &members);
     std::vector<std::string_view> range_items;
+    // 64tass's "@b", "@w" and "@l" glued to an operand ("lda @wlabel"),
+    // read as such; a ca65 source's local name where the source has labels
+    // that start with "@", read again as one once the whole source is read.
+    struct glued_size {
+        std::size_t statement;
+        std::string_view operand;
+    };
+    std::vector<glued_size> glued_sizes;
+    bool at_labels = false;
+    bool read_glued_names();
     // 64tass's .section NAME ... .send: the statements its parts made, and
     // where each .dsection NAME places them, as statements' numbers; the
     // parts moved there once the whole source is read.

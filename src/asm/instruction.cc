@@ -84,6 +84,12 @@ bool assembler::read_instruction(const std::vector<std::string_view> &w, std::si
             ins.forced = lower_case(op[0]) == 'a' ? 2 : 1;
             op.remove_prefix(2);
         }
+        if (op.size() > 2 && op[0] == '@' && std::strchr("bwlBWL", op[1]) != nullptr &&
+            ins.forced == 0) { // read as 64tass's, unless the source turns out ca65's
+            glued_sizes.push_back({statements.size(), op});
+            ins.forced = lower_case(op[1]) == 'b' ? 1 : 2;
+            op.remove_prefix(2);
+        }
         if (!read_operand(op, s, ins))
             return false;
     }
@@ -271,6 +277,19 @@ bool assembler::emit_instruction(const statement &s) {
     entry.accesses[n + static_cast<std::size_t>(added)] = '\0';
     entry.access_count = static_cast<int>(n) + added;
     out.instructions.push_back(std::move(entry));
+    return true;
+}
+
+bool assembler::read_glued_names() {
+    if (!at_labels)
+        return true;
+    for (const glued_size &g : glued_sizes) {
+        const statement &s = statements[g.statement];
+        instruction_statement &ins = of(instructions, s);
+        ins.forced = 0;
+        if (!read_operand(g.operand, s, ins))
+            return false;
+    }
     return true;
 }
 

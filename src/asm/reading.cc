@@ -341,6 +341,7 @@ bool assembler::read_piece(const piece &pc, std::string_view t, std::size_t inde
         }
     }
     if (!label.empty()) {
+        at_labels = at_labels || label[0] == '@';
         if (anonymous) {
             s.anonymous = static_cast<int>(anonymous_labels.size());
             anonymous_labels.push_back({index, label[0], label.size(), 0, false, call});
