@@ -137,6 +137,8 @@ refuses 'instruction 1: ".include x": a file is included as "PATH"' --code '.inc
 refuses 'instruction 1: ".import far": "far" is imported and defined nowhere in the source' \
     --code '.import far; lda far'
 refuses 'no .dsection places the section "d"' --code '.section d; nop; .send; rts'
+refuses 'instruction 1: ".byte 1.5-2": a value with a fraction below 0 does not fit 64tass'"'"'s unsigned data' \
+    --code '.byte 1.5-2; nop'
 refuses 'instruction 1: ".segment "HIGH"": the segment "HIGH" has no place in ld65'"'"'s C64 layout' \
     --code '.segment "HIGH"; nop'
 shows '   0      1     2       2     0  c000  lda #$03     03 00 00 ff 24  RR' \

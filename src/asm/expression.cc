@@ -544,6 +544,6 @@ bool value_of(const expression &e, const term_pool &pool, valuer &v, std::vector
         }
         }
     }
-    result = {stack.back().known, stack.back().number};
+    result = {stack.back().known, stack.back().number, stack.back().is_real};
     return true;
 }

@@ -58,6 +58,7 @@ bool read_expression(std::string_view source, term_pool &pool, expression &e, te
 struct value {
     bool known;
     std::int64_t number;
+    bool real = false; // made whole from a value with a fraction
 };
 
 // An entry of the stack an expression is valued on: a value, which may have

@@ -256,8 +256,8 @@ void assembler::fold_fixed(const statement &s, expression &e) {
     names values(*this, s);
     ::value v{false, 0};
     text reason;
-    if (!value_of(e, terms, values, stack, v, reason) || !v.known)
-        return; // its fault is told where the passes find it
+    if (!value_of(e, terms, values, stack, v, reason) || !v.known || v.real)
+        return; // its fault is told where the passes find it; a fraction's, where it is put
     terms.resize(e.first);
     terms.push_back({term_kind::number, 0, v.number});
     e.count = 1;
