@@ -252,6 +252,7 @@ class assembler {
     struct section_part {
         std::string_view name;
         std::size_t from, to;
+        statement at; // where it is told
     };
     std::vector<section_part> section_parts;
     std::vector<std::pair<std::string_view, std::size_t>> section_places;
@@ -261,6 +262,7 @@ class assembler {
     std::vector<section_part> segment_parts;
     std::string_view segment_now; // "": no .segment read yet
     std::size_t segment_from = 0; // where the stretch of segment_now began
+    statement segment_at;         // the .segment that began it
     bool switch_segment(const statement &s, std::string_view name);
     bool place_segments();
     // Statements made from a text of busgraf's own, at the end of those read:

@@ -344,7 +344,7 @@ bool assembler::read_block(const std::vector<piece> &ps, std::size_t i, std::siz
             const std::size_t from = statements.size();
             if (!read_pieces(ps, i + 1, end, file))
                 return false;
-            section_parts.push_back({b.words[1], from, statements.size()});
+            section_parts.push_back({b.words[1], from, statements.size(), at});
             return true;
         }
         if (b.kind == block_word::tass_macro)

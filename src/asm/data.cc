@@ -365,8 +365,7 @@ bool assembler::emit_data(const statement &s) {
         if (!final_value(s, item.value, v))
             return false;
         // 64tass's unsigned data take no real value below 0.
-        if (v.known && v.real && v.number < 0 && s.rounds_down &&
-            ds.shape != variant::signed_bytes)
+        if (v.known && v.real && v.number < 0 && s.rounds_down && ds.shape != variant::signed_bytes)
             return fail(s, "a value with a fraction below 0 does not fit 64tass's unsigned data");
         if (v.known && !fits(s, v.number, ds.width, ds.shape == variant::signed_bytes))
             return false;

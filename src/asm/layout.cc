@@ -44,10 +44,9 @@ const char *segment_named(std::string_view word) {
         {"bss",      "BSS"     },
         {"zeropage", "ZEROPAGE"},
     };
-    for (const auto &n : names)
-        if (same_word(word, n[0]))
-            return n[1];
-    return nullptr;
+    const auto found = std::find_if(std::begin(names), std::end(names),
+                                    [word](const auto &n) { return same_word(word, n[0]); });
+    return found == std::end(names) ? nullptr : (*found)[1];
 }
 
 } // namespace
@@ -55,11 +54,14 @@ const char *segment_named(std::string_view word) {
 bool assembler::place_sections() {
     if (section_parts.empty())
         return true;
-    for (const section_part &part : section_parts)
-        if (std::none_of(section_places.begin(), section_places.end(),
-                         [&](const auto &place) { return place.first == part.name; }))
-            return fail(statements[part.from < statements.size() ? part.from : 0],
-                        "no .dsection places the section \"" + text(part.name) + "\"");
+    const auto unplaced =
+        std::find_if(section_parts.begin(), section_parts.end(), [&](const auto &part) {
+            return std::none_of(section_places.begin(), section_places.end(),
+                                [&](const auto &place) { return place.first == part.name; });
+        });
+    if (unplaced != section_parts.end())
+        return fail(unplaced->at,
+                    "no .dsection places the section \"" + text(unplaced->name) + "\"");
     std::vector<bool> in_part(statements.size() + 1, false);
     for (const section_part &part : section_parts)
         for (std::size_t j = part.from; j < part.to; ++j)
@@ -85,8 +87,9 @@ bool assembler::switch_segment(const statement &s, std::string_view name) {
     const char *shorthand = segment_named(name);
     if (segment_now.empty()) // what stands before the first is in CODE, as in ca65
         segment_now = "CODE";
-    segment_parts.push_back({segment_now, segment_from, statements.size()});
+    segment_parts.push_back({segment_now, segment_from, statements.size(), segment_at});
     segment_now = shorthand ? std::string_view(shorthand) : name;
+    segment_at = s;
     segment_from = statements.size();
     if (segment_now.empty())
         return fail(s, "a segment needs a name");
@@ -103,22 +106,24 @@ std::size_t assembler::read_made(std::string_view source) {
 bool assembler::place_segments() {
     if (segment_now.empty())
         return true;
-    segment_parts.push_back({segment_now, segment_from, statements.size()});
-    for (const section_part &part : segment_parts)
-        if (part.from < part.to &&
-            std::none_of(std::begin(c64_layout), std::end(c64_layout),
-                         [&](const segment_place &p) { return part.name == p.name; }))
-            return fail(statements[part.from], "the segment \"" + text(part.name) +
-                                                   "\" has no place in ld65's C64 layout");
+    segment_parts.push_back({segment_now, segment_from, statements.size(), segment_at});
+    const auto unplaced =
+        std::find_if(segment_parts.begin(), segment_parts.end(), [](const auto &part) {
+            return std::none_of(std::begin(c64_layout), std::end(c64_layout),
+                                [&](const segment_place &p) { return part.name == p.name; });
+        });
+    if (unplaced != segment_parts.end())
+        return fail(unplaced->at, "the segment \"" + text(unplaced->name) +
+                                      "\" has no place in ld65's C64 layout");
     const bool own_header = std::any_of(segment_parts.begin(), segment_parts.end(),
                                         [](const section_part &p) { return p.name == "EXEHDR"; });
     std::vector<section_part> order;
     for (const segment_place &place : c64_layout) {
         if (place.origin >= 0)
             order.push_back(
-                {place.name, read_made("* = " + decimal(place.origin)), statements.size()});
+                {place.name, read_made("* = " + decimal(place.origin)), statements.size(), {}});
         if (place.name == std::string_view("EXEHDR") && !own_header)
-            order.push_back({place.name, read_made(basic_stub), statements.size()});
+            order.push_back({place.name, read_made(basic_stub), statements.size(), {}});
         for (const section_part &part : segment_parts)
             if (part.name == place.name) {
                 for (std::size_t j = part.from; j < part.to; ++j)

@@ -176,7 +176,7 @@ void assembler::capture(const expression &e) {
 }
 
 text assembler::path_of(const statement &at, std::string_view name) const {
-    const text in_folder = found_from(files[static_cast<std::size_t>(at.file)].folder, name);
+    text in_folder = found_from(files[static_cast<std::size_t>(at.file)].folder, name);
     if (at.file == 0 || access(in_folder.c_str(), F_OK) == 0)
         return in_folder;
     // ACME finds a path from the folder it runs in: the source's, as a rule.
