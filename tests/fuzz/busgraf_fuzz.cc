@@ -82,6 +82,7 @@ command expected_command(const std::vector<const char *> &argv) {
     want.mode = run_mode::chart;
     bool line_given = false, table = false, source = false, at = false, run = false, prg = false;
     bool run_option = false, frame_option = false, source_option = false;
+    bool machine = false, dump = false, names = false, show = false, lines = false, picture = false;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argv.size();
@@ -140,6 +141,23 @@ command expected_command(const std::vector<const char *> &argv) {
         } else if (arg == "--vic" && has_value) {
             want.run.vic = argv[++i];
             frame_option = true;
+        } else if (arg == "--kernal") {
+            machine = true;
+        } else if ((arg == "--rom" || arg == "--dump" || arg == "--show" || arg == "--picture") &&
+                   has_value) {
+            ++i;
+            machine = machine || arg == "--rom";
+            dump = dump || arg == "--dump";
+            show = show || arg == "--show";
+            picture = picture || arg == "--picture";
+        } else if (arg == "--cia" && has_value &&
+                   (std::strcmp(argv[i + 1], "old") == 0 || std::strcmp(argv[i + 1], "new") == 0)) {
+            ++i;
+            machine = true;
+        } else if (arg == "--names") {
+            names = true;
+        } else if (arg == "--lines") {
+            lines = true;
         } else if (arg == "--ascii") {
             want.code.ascii = true;
             source_option = true;
@@ -157,6 +175,13 @@ command expected_command(const std::vector<const char *> &argv) {
         (run_option && !want.run.run) || (want.run.bus && (sweep || total)) || (total && sweep) ||
         (want.run.frame && (!want.run.run || want.line.badline)) ||
         (frame_option && !want.run.frame) || (source_option && !source))
+        return usage;
+    // The machine's and the watched run's options.
+    const bool bus = want.run.bus, frame = want.run.frame, runs = want.run.run;
+    if ((machine && !frame) || (dump && (!runs || sweep)) || ((names || show) && !runs) ||
+        ((lines || picture) && !frame) || (lines && (sweep || total || bus)) ||
+        (names && (sweep || total || bus || lines)) || (show && (sweep || total)) ||
+        (picture && sweep))
         return usage;
     return want;
 }
@@ -373,6 +398,15 @@ void check_code(const command &c) {
         const frame_start f = {c.line.model, c.start.vic,   c.start.line,
                                start,        c.start.parts, nullptr};
         check_machine(c.line, frame_machine_for(p.memory, p.loaded, r, f));
+        // Watched line by line, as --lines prints it: the same by the twin.
+        auto watched = [&](vic_watch *w) {
+            frame_start g = f;
+            g.watch = w;
+            return frame_machine_for(p.memory, p.loaded, r, g);
+        };
+        const run_limits limits = {0, 4000, -1, false};
+        require(run_lines_text(watched, limits) == run_lines_text(watched, limits, run_by::careful),
+                "the lines differ from the careful twin's");
         return;
     }
     const code_lines lines = lines_of(c.line);
