@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include "asm/assembler.h"
 #include "asm/prg.h"
@@ -346,7 +347,16 @@ struct watching {
     vic_watch *watch;
     std::FILE *picture;
     const char *picture_path;
+    bool picture_made; // the file did not stand before: a fault removes it
 };
+
+// A picture's file that a fault leaves unwritten, or written in part, is
+// removed where busgraf made it, as no picture is made; a file that stood
+// before (a device, say) is left.
+void drop_picture(const watching &w) {
+    if (w.picture_made)
+        std::remove(w.picture_path);
+}
 
 // Writes the picture and closes its file; a fault where either fails.
 bool put_picture(const watching &w, const frame_picture &p) {
@@ -355,6 +365,7 @@ bool put_picture(const watching &w, const frame_picture &p) {
     if (written && closed)
         return true;
     bad_option("--picture", w.picture_path, std::strerror(errno));
+    drop_picture(w);
     return false;
 }
 
@@ -372,6 +383,10 @@ code_outcome print_run(const command &c, const run_limits &limits, int start,
                       "the KERNAL image's reset did not reach BASIC in %lld cycles",
                       reset_cycle_limit);
         diagnose(why);
+        if (w.picture) {
+            std::fclose(w.picture);
+            drop_picture(w);
+        }
         return fault;
     }
     if (c.code.sweep) {
@@ -457,8 +472,12 @@ code_outcome run(const command &c, int start) {
     all_labels.insert(all_labels.end(), file_labels.begin(), file_labels.end());
     const listing_names names = names_of(all_labels);
     vic_watch watch = {};
-    watching w = {c.run.names ? &names : nullptr, c.run.show ? &window : nullptr,
-                  c.run.lines || c.run.picture ? &watch : nullptr, nullptr, c.run.picture};
+    watching w = {c.run.names ? &names : nullptr,
+                  c.run.show ? &window : nullptr,
+                  c.run.lines || c.run.picture ? &watch : nullptr,
+                  nullptr,
+                  c.run.picture,
+                  c.run.picture && access(c.run.picture, F_OK) != 0};
     if (c.run.frame) {
         frame_start on_frame = {c.line.model, c.start.vic,   c.start.line,
                                 start,        c.start.parts, w.watch};

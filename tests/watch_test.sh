@@ -191,6 +191,15 @@ fi
 run --run --frame --picture /nonexistent/p.png --code nop
 check_equal "a picture that cannot be written" "$status:$(cat "$scratch/err")" \
     "255:busgraf: --picture /nonexistent/p.png: No such file or directory"
+run --run --frame --picture /dev/full --code nop
+check_equal "a picture that cannot be written whole" "$status:$(cat "$scratch/err")" \
+    "255:busgraf: --picture /dev/full: No space left on device"
+check "a file that stood before is left" test -c /dev/full
+# A KERNAL image whose reset never reaches BASIC: no picture is made.
+{ printf '\x4c\x00\xe0'; head -c 8189 /dev/zero; } >"$scratch/kernal"
+run --run --frame --rom kernal="$scratch/kernal" --picture "$scratch/never.png" --code rts
+check_equal "no picture of a run that did not start" "$status:$(test -e "$scratch/never.png" && echo made)" \
+    "255:"
 
 while IFS='|' read -r reason args; do
     read -ra a <<<"$args"
