@@ -107,31 +107,19 @@ block_word tass_block_word(std::string_view w) {
 void cut_labels_before_closers(std::vector<piece> &ps) {
     for (std::size_t k = 0; k < ps.size(); ++k) {
         const std::string_view t = ps[k].text;
-        std::size_t first = 0;
-        while (first < t.size() && is_gap(t[first]))
-            ++first;
-        std::size_t first_end = first;
-        while (first_end < t.size() && !is_gap(t[first_end]))
-            ++first_end;
-        std::size_t second = first_end;
-        while (second < t.size() && is_gap(t[second]))
-            ++second;
-        if (second >= t.size() || t[second] != '.')
+        const auto [first, second] = first_words(trimmed(t));
+        if (second.empty() || second[0] != '.')
             continue; // most pieces: no directive after a first word
-        std::size_t second_end = second;
-        while (second_end < t.size() && !is_gap(t[second_end]))
-            ++second_end;
-        std::string_view label = t.substr(first, first_end - first);
-        if (!label.empty() && label.back() == ':')
-            label.remove_suffix(1);
-        if (!closes(tass_block_word(t.substr(second, second_end - second))) || !is_name(label) ||
-            is_mnemonic(label))
+        const bool colon = first.back() == ':';
+        const std::string_view label = first.substr(0, first.size() - colon);
+        if (!closes(tass_block_word(second)) || !is_name(label) || is_mnemonic(label))
             continue;
+        const std::size_t closer_at = static_cast<std::size_t>(second.data() - t.data());
         piece closer = ps[k];
-        closer.text = t.substr(second);
-        closer.column += static_cast<int>(second);
+        closer.text = t.substr(closer_at);
+        closer.column += static_cast<int>(closer_at);
         closer.first_column = false;
-        ps[k].text = t.substr(0, first_end);
+        ps[k].text = t.substr(0, static_cast<std::size_t>(first.data() - t.data()) + first.size());
         ps.insert(ps.begin() + static_cast<std::ptrdiff_t>(k) + 1, closer);
         ++k;
     }
