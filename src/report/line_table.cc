@@ -96,7 +96,7 @@ void line_rows::line_ended(const line_record &r) {
     if (rows.size() - length < most)
         finish_rows(*this);
     if (rows.size() < most)
-        rows.resize(most);
+        rows.resize(std::max<std::size_t>(most, 1 << 16));
     length = static_cast<std::size_t>(put_row(rows.data() + length, r) - rows.data());
 }
 

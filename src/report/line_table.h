@@ -16,13 +16,14 @@ void put_lines_header(std::FILE *stream);
 // "sides open", the interrupts begun as "irq@12 nmi@40" and the writes to
 // the chips' registers as "d011=1b@14", each list separated by blanks.
 // Only the lines in the window, where one is given. The rows are gathered
-// many at a time: finish_rows hands over the last of them.
+// many at a time, from the first row on: finish_rows hands over the last
+// of them.
 struct line_rows final : line_watcher {
     std::FILE *stream;
     show_window *window;
     std::vector<char> rows;
     std::size_t length = 0;
-    line_rows(std::FILE *to, show_window *w) : stream(to), window(w), rows(1 << 16) {}
+    line_rows(std::FILE *to, show_window *w) : stream(to), window(w) {}
     void line_ended(const line_record &r) override;
 };
 void finish_rows(line_rows &rows);

@@ -46,22 +46,24 @@ std::vector<rgb> palette() {
 void frame_picture::line_ended(const line_record &r) {
     if (r.frame != frame) { // a new frame, none of it reached yet
         frame = r.frame;
-        std::fill(colours.begin(), colours.end(), 0);
+        colours.assign(static_cast<std::size_t>(cycles) * static_cast<std::size_t>(lines), 0);
     }
     std::uint8_t *row =
         &colours[static_cast<std::size_t>(r.line) * static_cast<std::size_t>(cycles)];
     for (int c = r.first; c <= r.last; ++c) {
         const vic_sample &s = sample_at(r, c);
         const int colour = main_border_in(r, c) ? s.border : s.background;
-        row[c - 1] = static_cast<std::uint8_t>(colour + (ba_low_in_record(r, c) ? darker : 0));
+        row[c - 1] = static_cast<std::uint8_t>(colour + (ba_low_in_sample(r, s, c) ? darker : 0));
     }
 }
 
 bool write_picture(std::FILE *stream, const frame_picture &p) {
     const int width = p.cycles * pixels_per_cycle;
     std::vector<std::uint8_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(p.lines));
-    for (const std::uint8_t colour : p.colours)
-        pixels.insert(pixels.end(), pixels_per_cycle, colour);
+    // (black where no line was handed over at all)
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(p.lines));
+    for (std::size_t k = 0; k < p.colours.size(); ++k)
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(k * pixels_per_cycle),
+                    pixels_per_cycle, p.colours[k]);
     return write_png(stream, width, p.lines, pixels, palette());
 }

@@ -12,15 +12,14 @@
 // The colour index of each cycle of each line of the frame seen last: 0
 // to 15 the VIC's colours, 16 to 31 the same darker, where BA was low. A
 // cycle is the border's colour where the main border flip-flop is set,
-// the background's elsewhere; black where the run did not reach it.
+// the background's elsewhere; black where the run did not reach it. Made
+// from the first line handed over on.
 struct frame_picture final : line_watcher {
     int cycles;
     int lines;
     long long frame = -1;
     std::vector<std::uint8_t> colours;
-    frame_picture(int line_cycles, int frame_lines)
-        : cycles(line_cycles), lines(frame_lines),
-          colours(static_cast<std::size_t>(line_cycles) * static_cast<std::size_t>(frame_lines)) {}
+    frame_picture(int line_cycles, int frame_lines) : cycles(line_cycles), lines(frame_lines) {}
     void line_ended(const line_record &r) override;
 };
 

@@ -242,15 +242,15 @@ void count_frames_from_here(frame_vic &v) {
 
 int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
     run_vic_to(v, c); // the VIC's half of the cycle comes first
-    if (plain_register(n)) {
+    const bool plain = plain_register(n);
+    if (plain)
         v.reg[n] = value;
-        if (v.watch)
-            take_sample(v, c + 1);
-        return v.cycles + 1;
-    }
-    store_register(v, n, value);
+    else
+        store_register(v, n, value);
     if (v.watch)
         take_sample(v, c + 1);
+    if (plain)
+        return v.cycles + 1;
     if (n == vic_raster && !v.compare_moved)
         return v.cycles + 1; // a compare value that the counter cannot meet in this line
     if (n == vic_latches || n == vic_mask)

@@ -71,11 +71,7 @@ void check_border(vic_watch &w) {
 // The badline, the cycles of BA low and the sprites' fetches of the cycles
 // the run went through.
 void count_dma(const frame_vic &v, line_record &r) {
-    r.badline = false;
-    r.ba = 0;
     r.sprites = 0;
-    if (!r.dma_or_badline)
-        return; // BA stays high through the line
     bool badline = false;
     int ba = 0;
     std::uint8_t any_dma = 0;
@@ -93,7 +89,7 @@ void count_dma(const frame_vic &v, line_record &r) {
             continue;
         }
         for (int c = from; c <= to; ++c)
-            ba += ba_low_in(r.windows->of[c], s.dma, s.badline, c);
+            ba += ba_low_in_sample(r, s, c);
     }
     r.badline = badline;
     r.ba = ba;
@@ -130,8 +126,7 @@ int right_compare_cycle(std::uint8_t ctrl2) {
     return (ctrl2 & csel) ? 56 : 55;
 }
 
-bool ba_low_in_record(const line_record &r, int c) {
-    const vic_sample &s = sample_at(r, c);
+bool ba_low_in_sample(const line_record &r, const vic_sample &s, int c) {
     return ba_low_in(r.windows->of[c], s.dma, s.badline, c);
 }
 
@@ -161,7 +156,6 @@ void take_sample(frame_vic &v, int from) {
         samples.back() = s;
     else
         samples.push_back(s);
-    v.watch->line.dma_or_badline = v.watch->line.dma_or_badline || s.dma != 0 || s.badline;
 }
 
 void close_line(frame_vic &v, int last) {
@@ -180,7 +174,6 @@ void open_line(frame_vic &v) {
     r.line = v.line;
     r.windows = v.windows;
     r.first = 1;
-    r.dma_or_badline = false;
     r.samples.clear();
     r.writes.clear();
     r.interrupts.clear();

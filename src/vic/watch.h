@@ -46,7 +46,6 @@ struct line_record {
     int first; // the first cycle the run went through: 1 but in the run's first line
     int last;  // the last cycle made: the line's cycles, or where the run ended
     std::vector<vic_sample> samples; // in the order of their cycles, the first from 1
-    bool dma_or_badline;             // in some sample: a sprite's DMA or the badline condition
     std::vector<chip_write> writes;
     std::vector<interrupt_start> interrupts;
     // Made at the line's end, from the samples:
@@ -95,8 +94,8 @@ bool main_border_after_left(bool main, bool vertical);
 int left_compare_cycle(std::uint8_t ctrl2);
 int right_compare_cycle(std::uint8_t ctrl2);
 
-// Whether BA was low in cycle c of the line.
-bool ba_low_in_record(const line_record &r, int c);
+// Whether BA was low in cycle c of the line, s the sample that holds there.
+bool ba_low_in_sample(const line_record &r, const vic_sample &s, int c);
 
 // Whether the main border flip-flop was set in cycle c of the line, after
 // the VIC's half of it.
