@@ -307,10 +307,6 @@ int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out, const 
     return static_cast<int>(end - out);
 }
 
-int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out) {
-    return disassemble(pc, bytes, out, nullptr);
-}
-
 int place_of(std::uint16_t pc, const std::uint8_t bytes[3]) {
     const opcode &o = opcodes[bytes[0]];
     const bool goes = o.mode == address_mode::rel || o.mnemonic == mnemonic_id::JMP ||

@@ -93,17 +93,15 @@ bool reads_across_pages(op_kind kind, address_mode mode);
 constexpr int max_accesses = 8;
 
 // The instruction at address pc whose opcode and operand bytes are given,
-// as text: "lda #$01", "sta ($12),y", "bne $c002". Returns its length; out
-// has room for max_disassembly characters and the zero after them.
+// as text: "lda #$01", "sta ($12),y", "bne $c002"; where a name is given,
+// it stands in place of the operand's "$" and digits: "bne loop", "jmp
+// (vector)". Returns its length; out has room for max_disassembly
+// characters, the name's and the zero after them.
 constexpr int max_disassembly = 12;
-int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out);
+int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out,
+                const char *name = nullptr);
 
 // The place an instruction sends the code to, where its operand is one: a
 // branch's target, JMP's and JSR's address, JMP ($xxxx)'s pointer; -1 for
 // every other instruction.
 int place_of(std::uint16_t pc, const std::uint8_t bytes[3]);
-
-// The same text with name in place of the operand's "$" and digits: "bne
-// loop", "jmp (vector)". out has room for max_disassembly characters, the
-// name's and the zero after them.
-int disassemble(std::uint16_t pc, const std::uint8_t bytes[3], char *out, const char *name);
