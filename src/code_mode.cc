@@ -75,13 +75,18 @@ bool split_offset(std::string_view where, std::string_view &name, long &offset) 
     return true;
 }
 
-// The forms of a name looked for (--entry's, --until's, --dump's, --show's):
-// as typed, and without a "." before it; without the offset.
-std::array<std::string_view, 2> name_forms(const char *where) {
+// The forms of a name looked for: as typed, and without a "." before it.
+std::array<std::string_view, 2> name_forms(std::string_view name) {
+    return {name, name.substr(!name.empty() && name[0] == '.')};
+}
+
+// Those of --entry's, --until's, --dump's or --show's WHERE, without its
+// offset.
+std::array<std::string_view, 2> name_forms_of(const char *where) {
     std::string_view name;
     long offset = 0;
     split_offset(where, name, offset);
-    return {name, name.substr(!name.empty() && name[0] == '.')};
+    return name_forms(name);
 }
 
 // The names that --show's FROM..TO may hold.
@@ -116,14 +121,14 @@ bool load_source(const command &c, purpose why, loaded_code &code) {
              {c.run.until, c.start.until_is_address}
     })
         if (where != nullptr && !is_address)
-            for (std::string_view form : name_forms(where))
+            for (std::string_view form : name_forms_of(where))
                 how.names.emplace_back(form);
     for (const dump_request &d : c.start.dumps)
         for (const text *end : {&d.from, &d.to})
-            for (std::string_view form : name_forms(end->c_str()))
+            for (std::string_view form : name_forms_of(end->c_str()))
                 how.names.emplace_back(form);
     for (const text &end : show_names(c.run.show))
-        for (std::string_view form : name_forms(end.c_str()))
+        for (std::string_view form : name_forms_of(end.c_str()))
             how.names.emplace_back(form);
     how.labels = c.run.names;
     for (const char *typed : c.code.defines) {
@@ -196,7 +201,7 @@ bool address_of(const char *option, const char *where, bool is_address, std::uin
         return false;
     }
     for (const auto *names : {&code.p.names, &labels})
-        for (std::string_view n : name_forms(where))
+        for (std::string_view n : name_forms(name))
             if (const auto found = names->find(n); found != names->end()) {
                 const long at = found->second + offset;
                 if (at < 0 || at > 0xffff) {
