@@ -22,41 +22,60 @@ static_assert(sizeof border_words / sizeof border_words[0] ==
               "a word for every border_kind, in its order");
 
 const char hex_digits[] = "0123456789abcdef";
+// 00 to 99, two characters each.
+const char decimal_pairs[] = "00010203040506070809101112131415161718192021222324"
+                             "25262728293031323334353637383940414243444546474849"
+                             "50515253545556575859606162636465666768697071727374"
+                             "75767778798081828384858687888990919293949596979899";
 
 // The most characters of a row: its fields up to the lists, and each
 // item of a list with the blank before it.
 constexpr std::size_t fixed_width = 3 * max_digits + 20, interrupt_width = 8, write_width = 14;
 
-// A number in decimal: a cycle, a line, and most frames, by hand.
-char *put_number(char *out, long long n) {
-    if (n >= 1000)
-        return format_decimal(out, n);
-    const auto u = static_cast<unsigned>(n);
-    if (u >= 100)
-        *out++ = static_cast<char>('0' + u / 100);
-    if (u >= 10)
-        *out++ = static_cast<char>('0' + u / 10 % 10);
-    *out++ = static_cast<char>('0' + u % 10);
-    return out;
+// A line's number, a cycle or a count of cycles, below 1000.
+char *put_small(char *out, unsigned n) {
+    if (n >= 100) {
+        *out++ = static_cast<char>('0' + n / 100);
+        n %= 100;
+    } else if (n < 10) {
+        *out = static_cast<char>('0' + n);
+        return out + 1;
+    }
+    std::memcpy(out, decimal_pairs + 2 * n, 2);
+    return out + 2;
 }
 
-char *put_hex(char *out, unsigned value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        *out++ = hex_digits[(value >> shift) & 15];
-    return out;
+// The two hex digits of every byte, made once.
+struct hex_pairs {
+    char of[256][2];
+};
+const hex_pairs &hex_pairs_made() {
+    static const hex_pairs pairs = [] {
+        hex_pairs p = {};
+        for (int b = 0; b < 256; ++b) {
+            p.of[b][0] = hex_digits[b >> 4];
+            p.of[b][1] = hex_digits[b & 15];
+        }
+        return p;
+    }();
+    return pairs;
 }
 
-// The row of a line, at out, which has room for it.
+char *put_hex_byte(char *out, const hex_pairs &hex, unsigned value) {
+    std::memcpy(out, hex.of[value & 0xff], 2);
+    return out + 2;
+}
+
+// The row of a line after its frame's column, at out, which has room for it.
 char *put_row(char *out, const line_record &r) {
-    char *end = put_number(out, r.frame);
-    *end++ = ',';
-    end = put_number(end, r.line);
+    const hex_pairs &hex = hex_pairs_made();
+    char *end = put_small(out, static_cast<unsigned>(r.line));
     *end++ = ',';
     *end++ = r.badline ? '1' : '0';
     *end++ = ',';
-    end = put_number(end, r.ba);
+    end = put_small(end, static_cast<unsigned>(r.ba));
     *end++ = ',';
-    end = put_hex(end, r.sprites, 2);
+    end = put_hex_byte(end, hex, r.sprites);
     const border_word &word = border_words[static_cast<int>(r.border)];
     std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
     end += word.length;
@@ -65,18 +84,19 @@ char *put_row(char *out, const line_record &r) {
             *end++ = ' ';
         const char *kind = r.interrupts[k].nmi ? "nmi@" : "irq@";
         end = std::copy(kind, kind + 4, end);
-        end = put_number(end, r.interrupts[k].cycle);
+        end = put_small(end, static_cast<unsigned>(r.interrupts[k].cycle));
     }
     *end++ = ',';
     for (std::size_t k = 0; k < r.writes.size(); ++k) {
         const chip_write &w = r.writes[k];
         if (k)
             *end++ = ' ';
-        end = put_hex(end, w.address, 4);
+        end = put_hex_byte(end, hex, w.address >> 8);
+        end = put_hex_byte(end, hex, w.address);
         *end++ = '=';
-        end = put_hex(end, w.value, 2);
+        end = put_hex_byte(end, hex, w.value);
         *end++ = '@';
-        end = put_number(end, w.cycle);
+        end = put_small(end, static_cast<unsigned>(w.cycle));
     }
     *end++ = '\n';
     return end;
@@ -97,7 +117,15 @@ void line_rows::line_ended(const line_record &r) {
         finish_rows(*this);
     if (rows.size() < most)
         rows.resize(std::max<std::size_t>(most, 1 << 16));
-    length = static_cast<std::size_t>(put_row(rows.data() + length, r) - rows.data());
+    if (r.frame != frame) { // the frame's column, made once a frame
+        frame = r.frame;
+        char *end = format_decimal(frame_column, frame);
+        *end++ = ',';
+        frame_length = static_cast<std::size_t>(end - frame_column);
+    }
+    char *out = rows.data() + length;
+    std::memcpy(out, frame_column, sizeof frame_column); // whole, as the row has room for it
+    length = static_cast<std::size_t>(put_row(out + frame_length, r) - rows.data());
 }
 
 void finish_rows(line_rows &rows) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "report/number.h"
 #include "report/show_window.h"
 #include "vic/watch.h"
 
@@ -23,6 +24,9 @@ struct line_rows final : line_watcher {
     show_window *window;
     std::vector<char> rows;
     std::size_t length = 0;
+    long long frame = -1; // the frame whose column is made
+    char frame_column[max_digits + 1];
+    std::size_t frame_length = 0;
     line_rows(std::FILE *to, show_window *w) : stream(to), window(w) {}
     void line_ended(const line_record &r) override;
 };
