@@ -51,9 +51,10 @@ void frame_picture::line_ended(const line_record &r) {
     std::uint8_t *row =
         &colours[static_cast<std::size_t>(r.line) * static_cast<std::size_t>(cycles)];
     for (int c = r.first; c <= r.last; ++c) {
-        const vic_sample &s = sample_at(r, c);
-        const int colour = main_border_in(r, c) ? s.border : s.background;
-        row[c - 1] = static_cast<std::uint8_t>(colour + (ba_low_in_sample(r, s, c) ? darker : 0));
+        const screen_colours k = colours_in(r, c);
+        const int colour = main_border_in(r, c) ? k.border : k.background;
+        const bool ba_low = ba_low_in_sample(r, sample_at(r, c), c);
+        row[c - 1] = static_cast<std::uint8_t>(colour + (ba_low ? darker : 0));
     }
 }
 

@@ -247,7 +247,7 @@ int vic_write(frame_vic &v, int c, int n, std::uint8_t value) {
         v.reg[n] = value;
     else
         store_register(v, n, value);
-    if (v.watch)
+    if (v.watch && shown_in_sample(n))
         take_sample(v, c + 1);
     if (plain)
         return v.cycles + 1;

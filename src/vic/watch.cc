@@ -12,11 +12,6 @@ constexpr std::uint8_t den = 0x10, rsel = 0x08, csel = 0x08;
 // a right compare can come in.
 constexpr int line_end_check = 63, last_right_compare = 56;
 
-// The cycle after the last in which sample k of the line holds.
-int sample_end(const line_record &r, std::size_t k) {
-    return k + 1 < r.samples.size() ? r.samples[k + 1].from : INT_MAX;
-}
-
 // The border flip-flops' checks in the cycles of the line up to its last,
 // from the registers of each cycle: the line's main flip-flop changes, and
 // what the border unit did in it. A sample holds from its cycle to the
@@ -24,45 +19,46 @@ int sample_end(const line_record &r, std::size_t k) {
 // CSEL gives, the right compare, and the line's end check.
 void check_border(vic_watch &w) {
     line_record &r = w.line;
+    const int line = r.line, last = r.last;
     bool vertical = w.vertical_border, main = w.main_border;
-    r.main_at_start = main;
-    r.main_cleared = 0;
-    r.main_set = 0;
-    bool vertical_stayed_clear = !vertical;
-    bool set_by_right = false;
-    for (std::size_t k = 0; k < r.samples.size(); ++k) {
-        const vic_sample &s = r.samples[k];
-        const int from = s.from, to = std::min(sample_end(r, k) - 1, r.last);
+    bool vertical_stayed_clear = !vertical, set_by_right = false;
+    int main_cleared = 0, main_set = 0;
+    const vic_sample *const end = r.samples.end();
+    for (const vic_sample *s = r.samples.begin(); s != end; ++s) {
+        const int from = s->from, to = s + 1 != end ? std::min(s[1].from - 1, last) : last;
         auto in_stretch = [from, to](int c) { return c >= from && c <= to; };
-        const int left = left_compare_cycle(s.ctrl2);
+        const int left = left_compare_cycle(s->ctrl2);
         if (in_stretch(left)) {
-            vertical = vertical_border_after(vertical, r.line, s.ctrl1);
+            vertical = vertical_border_after(vertical, line, s->ctrl1);
             vertical_stayed_clear = vertical_stayed_clear && !vertical;
             const bool was_set = main;
             main = main_border_after_left(main, vertical);
             if (was_set && !main)
-                r.main_cleared = left;
+                main_cleared = left;
         }
-        const int right = right_compare_cycle(s.ctrl2);
+        const int right = right_compare_cycle(s->ctrl2);
         if (in_stretch(right)) {
             if (!main)
-                r.main_set = right;
+                main_set = right;
             main = true;
             set_by_right = true;
         }
         if (in_stretch(line_end_check)) {
-            vertical = vertical_border_after(vertical, r.line, s.ctrl1);
+            vertical = vertical_border_after(vertical, line, s->ctrl1);
             vertical_stayed_clear = vertical_stayed_clear && !vertical;
         }
     }
+    r.main_at_start = w.main_border;
+    r.main_cleared = main_cleared;
+    r.main_set = main_set;
     w.vertical_border = vertical;
     w.main_border = main;
     // Outside the rows of the display window, as RSEL stands in cycle 63.
-    const bool rows25 = (sample_at(r, std::min(r.last, line_end_check)).ctrl1 & rsel) != 0;
-    const bool outside = r.line < (rows25 ? 51 : 55) || r.line > (rows25 ? 250 : 246);
+    const bool rows25 = (sample_at(r, std::min(last, line_end_check)).ctrl1 & rsel) != 0;
+    const bool outside = line < (rows25 ? 51 : 55) || line > (rows25 ? 250 : 246);
     if (vertical_stayed_clear && outside)
         r.border = border_kind::open;
-    else if (!set_by_right && r.last >= last_right_compare)
+    else if (!set_by_right && last >= last_right_compare)
         r.border = border_kind::sides_open;
     else
         r.border = border_kind::closed;
@@ -71,28 +67,29 @@ void check_border(vic_watch &w) {
 // The badline, the cycles of BA low and the sprites' fetches of the cycles
 // the run went through.
 void count_dma(const frame_vic &v, line_record &r) {
-    r.sprites = 0;
     bool badline = false;
     int ba = 0;
     std::uint8_t any_dma = 0;
-    for (std::size_t k = 0; k < r.samples.size(); ++k) {
-        const vic_sample &s = r.samples[k];
-        any_dma |= s.dma;
-        if (s.dma == 0 && !s.badline)
+    const vic_sample *const end = r.samples.end();
+    for (const vic_sample *s = r.samples.begin(); s != end; ++s) {
+        any_dma |= s->dma;
+        if (s->dma == 0 && !s->badline)
             continue; // BA stays high
-        const int from = std::max(s.from, r.first), to = std::min(sample_end(r, k) - 1, r.last);
+        const int from = std::max(s->from, r.first),
+                  to = s + 1 != end ? std::min(s[1].from - 1, r.last) : r.last;
         // The badline's cycles that the stretch holds.
         const int first = std::max(from, badline_ba_first), last = std::min(to, badline_last);
-        badline = badline || (s.badline && first <= last);
-        if (s.dma == 0) { // a badline's cycles alone, as ba_low_in has them
+        badline = badline || (s->badline && first <= last);
+        if (s->dma == 0) { // a badline's cycles alone, as ba_low_in has them
             ba += first <= last ? last - first + 1 : 0;
             continue;
         }
         for (int c = from; c <= to; ++c)
-            ba += ba_low_in_sample(r, s, c);
+            ba += ba_low_in_sample(r, *s, c);
     }
     r.badline = badline;
     r.ba = ba;
+    r.sprites = 0;
     if (any_dma == 0)
         return;
     const chip_model &m = model_of(v.model);
@@ -101,6 +98,15 @@ void count_dma(const frame_vic &v, line_record &r) {
         if (p >= r.first && p <= r.last && (sample_at(r, p).dma >> n & 1))
             r.sprites |= static_cast<std::uint8_t>(1u << n);
     }
+}
+
+bool same_state(const vic_sample &a, const vic_sample &b) {
+    return a.dma == b.dma && a.badline == b.badline && a.ctrl1 == b.ctrl1 && a.ctrl2 == b.ctrl2;
+}
+
+screen_colours colours_of(const frame_vic &v) {
+    return {static_cast<std::uint8_t>(v.reg[0x20] & 0x0f),
+            static_cast<std::uint8_t>(v.reg[0x21] & 0x0f)};
 }
 
 } // namespace
@@ -136,6 +142,23 @@ bool main_border_in(const line_record &r, int c) {
     return r.main_cleared && c >= r.main_cleared ? false : r.main_at_start;
 }
 
+bool shown_in_sample(int n) {
+    return n == vic_ctrl1 || n == 0x16;
+}
+
+screen_colours colours_in(const line_record &r, int c) {
+    screen_colours k = r.colours_at_first;
+    for (const chip_write &w : r.writes) {
+        if (w.cycle >= c)
+            break;
+        if (w.address == 0xd020)
+            k.border = w.value & 0x0f;
+        else if (w.address == 0xd021)
+            k.background = w.value & 0x0f;
+    }
+    return k;
+}
+
 const vic_sample &sample_at(const line_record &r, int c) {
     std::size_t k = r.samples.size() - 1;
     while (k > 0 && r.samples[k].from > c)
@@ -144,17 +167,15 @@ const vic_sample &sample_at(const line_record &r, int c) {
 }
 
 void take_sample(frame_vic &v, int from) {
-    std::vector<vic_sample> &samples = v.watch->line.samples;
-    const vic_sample s = {from,
-                          v.dma,
-                          badline_condition(v),
-                          v.reg[vic_ctrl1],
-                          v.reg[0x16],
-                          static_cast<std::uint8_t>(v.reg[0x20] & 0x0f),
-                          static_cast<std::uint8_t>(v.reg[0x21] & 0x0f)};
-    if (!samples.empty() && samples.back().from == from)
+    per_cycle_list<vic_sample> &samples = v.watch->line.samples;
+    const vic_sample s = {from, v.dma, badline_condition(v),
+                          static_cast<std::uint8_t>(v.reg[vic_ctrl1] & (den | rsel)),
+                          static_cast<std::uint8_t>(v.reg[0x16] & csel)};
+    if (samples.empty())
+        samples.push_back(s);
+    else if (samples.back().from == from)
         samples.back() = s;
-    else
+    else if (!same_state(samples.back(), s)) // a sample holds until the VIC changes
         samples.push_back(s);
 }
 
@@ -174,6 +195,7 @@ void open_line(frame_vic &v) {
     r.line = v.line;
     r.windows = v.windows;
     r.first = 1;
+    r.colours_at_first = colours_of(v);
     r.samples.clear();
     r.writes.clear();
     r.interrupts.clear();
@@ -183,6 +205,7 @@ void open_line(frame_vic &v) {
 void start_watch(frame_vic &v, int first) {
     line_record &r = v.watch->line;
     r.first = first;
+    r.colours_at_first = colours_of(v);
     r.writes.clear();
     r.interrupts.clear();
 }

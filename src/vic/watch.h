@@ -6,19 +6,30 @@
 #include <cstdint>
 #include <vector>
 
+#include <cassert>
+
 #include "vic/ba.h"
 
 struct frame_vic;
 
-// What the VIC was from one cycle of a line on, until the next sample's.
+// What the VIC's BA and border unit were from one cycle of a line on,
+// until the next sample's.
 struct vic_sample {
-    int from;                // the cycle from which it holds
-    std::uint8_t dma;        // the sprites' DMA, bit n for sprite n
-    bool badline;            // the badline condition
-    std::uint8_t ctrl1;      // $d011
-    std::uint8_t ctrl2;      // $d016
-    std::uint8_t border;     // $d020's colour
-    std::uint8_t background; // $d021's colour
+    int from;           // the cycle from which it holds
+    std::uint8_t dma;   // the sprites' DMA, bit n for sprite n
+    bool badline;       // the badline condition
+    std::uint8_t ctrl1; // $d011's DEN and RSEL
+    std::uint8_t ctrl2; // $d016's CSEL
+};
+
+// Whether a write to VIC register n can change what a sample holds: $d011
+// and $d016 (the sprites' DMA changes in the VIC's own halves).
+bool shown_in_sample(int n);
+
+// The border's and the background's colours.
+struct screen_colours {
+    std::uint8_t border;     // $d020's
+    std::uint8_t background; // $d021's
 };
 
 // A write of the CPU to a register of the VIC or a CIA, under the
@@ -35,6 +46,43 @@ struct interrupt_start {
     bool nmi; // else the IRQ
 };
 
+// What a line holds at most one of a cycle, in the order of their cycles:
+// room for every cycle of the longest line and one more (a write's sample
+// in the line's last cycle holds from the cycle after it). Kept in the
+// record, not allocated, as each line fills them anew.
+template <typename T> struct per_cycle_list {
+    T items[max_line_cycles + 1];
+    int count = 0;
+    const T *begin() const {
+        return items;
+    }
+    const T *end() const {
+        return items + count;
+    }
+    std::size_t size() const {
+        return static_cast<std::size_t>(count);
+    }
+    bool empty() const {
+        return count == 0;
+    }
+    const T &operator[](std::size_t k) const {
+        return items[k];
+    }
+    T &back() {
+        return items[count - 1];
+    }
+    const T &back() const {
+        return items[count - 1];
+    }
+    void clear() {
+        count = 0;
+    }
+    void push_back(const T &item) {
+        assert(count < max_line_cycles + 1);
+        items[count++] = item;
+    }
+};
+
 // What the border unit did in a line.
 enum class border_kind : unsigned char { closed, open, sides_open };
 
@@ -45,9 +93,10 @@ struct line_record {
     const sprite_windows *windows; // the model's
     int first; // the first cycle the run went through: 1 but in the run's first line
     int last;  // the last cycle made: the line's cycles, or where the run ended
-    std::vector<vic_sample> samples; // in the order of their cycles, the first from 1
-    std::vector<chip_write> writes;
-    std::vector<interrupt_start> interrupts;
+    screen_colours colours_at_first;    // as they stood when cycle first began
+    per_cycle_list<vic_sample> samples; // the first from 1
+    per_cycle_list<chip_write> writes;
+    per_cycle_list<interrupt_start> interrupts;
     // Made at the line's end, from the samples:
     bool badline;         // the condition held in a cycle of 12 to 54
     int ba;               // the cycles of first to last in which BA was low
@@ -100,6 +149,10 @@ bool ba_low_in_sample(const line_record &r, const vic_sample &s, int c);
 // Whether the main border flip-flop was set in cycle c of the line, after
 // the VIC's half of it.
 bool main_border_in(const line_record &r, int c);
+
+// The colours in cycle c of the line, from first on: as the last of the
+// CPU's writes to $d020 and $d021 before the cycle left them.
+screen_colours colours_in(const line_record &r, int c);
 
 // The sample that holds in cycle c of the line.
 const vic_sample &sample_at(const line_record &r, int c);
