@@ -479,6 +479,22 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
          "cli; l: bne l; * = $c200; h: lda $d012; rti; * = $fffe; .word h"                                                     },
         {true,  model_id::vic_6567r56a, 1,    false, 71,  10, "$d001=$46,$d017=1,$d011=$0b",
          "lda #0; sta $d017; ldy #2; l: dex; bne l; dey; bne l; rts"                                                           },
+ // The lower and upper border opened once, closed in the next frame;
+  // DEN set after line 51's compare, which clears the vertical border
+  // flip-flop only a frame later; the side border opened in lines 100
+  // to 104 and closed after; a run from the middle of a badline; CSEL
+  // changed all the time.
+        {true,  model_id::vic_6569,     0,    false, 248, 10, nullptr,
+         "lda #$f9; w: cmp $d012; bne w; lda #$13; sta $d011; lda #$fc; v: cmp $d012; bne v; "
+         "lda #$1b; sta $d011; l: inx; jmp l"                                                                                  },
+        {true,  model_id::vic_6569,     0,    false, 50,  10, "$d011=$0b",
+         "lda #60; w: cmp $d012; bne w; lda #$1b; sta $d011; l: inx; jmp l"                                                    },
+        {true,  model_id::vic_6569,     0,    false, 100, 48, nullptr,
+         "ldx #5; l: lda #$c0; sta $d016; lda #$c8; sta $d016; ldy #9; d: dey; bne d; dex; bne l; "
+         "i: inx; jmp i"                                                                                                       },
+        {true,  model_id::vic_6569,     0,    false, 99,  30, nullptr,                               "l: inx; jmp l"           },
+        {true,  model_id::vic_6569,     0,    false, 100, 20, nullptr,
+         "l: lda #$c0; sta $d016; lda #$c8; sta $d016; nop; jmp l"                                                             },
     };
     for (const twin_case &t : table) {
         program p;
@@ -487,7 +503,7 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         const settings s = {t.badline, t.sprites, false, t.model};
         const code_lines lines = lines_of(s);
         const machine m = twin_machine(t, p, lines);
-        const run_limits limits = {0, 20000, -1, false};
+        const run_limits limits = {0, 45000, -1, false}; // over two frames' ends
         const std::string listing = run_listing_text(s, m, limits);
         EXPECT_EQ(listing, run_listing_text(s, m, limits, run_by::careful)) << t.source;
         EXPECT_EQ(run_bus_text(m, limits), run_bus_text(m, limits, run_by::careful)) << t.source;
@@ -497,11 +513,15 @@ TEST(Cpu, RunsAsItsCarefulTwin) {
         if (!t.frame)
             continue;
         // Watched line by line: the quiet run, the careful one and the one
-        // that lists tell the same lines, and the same totals.
+        // that lists tell the same lines, and the same totals; the careful
+        // one makes every line from its samples, where the others make a
+        // line like the last plain one as that was made.
         auto make = [&](vic_watch *w) { return twin_machine(t, p, lines, w); };
         const std::string by_lines = run_lines_text(make, limits);
         EXPECT_EQ(by_lines, run_lines_text(make, limits, run_by::careful)) << t.source;
         EXPECT_EQ(by_lines, run_lines_text(make, limits, run_by::fast, true)) << t.source;
+        EXPECT_EQ(run_border_text(make, limits), run_border_text(make, limits, run_by::careful))
+            << t.source;
         EXPECT_EQ(total, by_lines.substr(by_lines.rfind("total:"))) << t.source;
     }
 }

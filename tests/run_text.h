@@ -56,6 +56,7 @@ template <typename make_fn>
 std::string run_lines_text(make_fn make, const run_limits &limits, run_by how = run_by::fast,
                            bool listed = false) {
     vic_watch watch = {};
+    watch.careful = how == run_by::careful; // every line made from its samples
     machine m = make(&watch);
     return printed([&](std::FILE *f) {
                put_lines_header(f);
@@ -72,4 +73,28 @@ std::string run_lines_text(make_fn make, const run_limits &limits, run_by how = 
                return std::ferror(f) == 0;
            })
         .text;
+}
+
+// The main border flip-flop of each line the run went through, as the
+// picture draws it and --lines does not print it: "frame,line,as it began,
+// cleared from,set from".
+template <typename make_fn>
+std::string run_border_text(make_fn make, const run_limits &limits, run_by how = run_by::fast) {
+    vic_watch watch = {};
+    watch.careful = how == run_by::careful;
+    machine m = make(&watch);
+    struct flip_flops final : line_watcher {
+        std::string text;
+        void line_ended(const line_record &r) override {
+            text += std::to_string(r.frame) + ',' + std::to_string(r.line) + ',' +
+                    std::to_string(r.made.main_at_start) + ',' +
+                    std::to_string(r.made.main_cleared) + ',' + std::to_string(r.made.main_set) +
+                    '\n';
+        }
+    } lines;
+    start_watch(m.board.vic, m.at.cycle);
+    watch.watchers.push_back(&lines);
+    run_as(how, m, limits);
+    end_watch(m.board.vic, m.at.cycle);
+    return lines.text;
 }

@@ -31,6 +31,11 @@ const char decimal_pairs[] = "00010203040506070809101112131415161718192021222324
 // The most characters of a row: its fields up to the lists, and each
 // item of a list with the blank before it.
 constexpr std::size_t fixed_width = 3 * max_digits + 20, interrupt_width = 8, write_width = 14;
+// The rows gathered before they are handed over: room for the longest.
+constexpr std::size_t rows_room = 1 << 16;
+static_assert(fixed_width + (interrupt_width + write_width) * (max_line_cycles + 1) + 2 <=
+                  rows_room,
+              "room for a row with an interrupt and a write in every cycle");
 
 // A line's number, a cycle or a count of cycles, below 1000.
 char *put_small(char *out, unsigned n) {
@@ -66,19 +71,9 @@ char *put_hex_byte(char *out, const hex_pairs &hex, unsigned value) {
     return out + 2;
 }
 
-// The row of a line after its frame's column, at out, which has room for it.
-char *put_row(char *out, const line_record &r) {
+// The row's lists, the interrupts and the writes, and its end.
+char *put_lists(char *end, const line_record &r) {
     const hex_pairs &hex = hex_pairs_made();
-    char *end = put_small(out, static_cast<unsigned>(r.line));
-    *end++ = ',';
-    *end++ = r.badline ? '1' : '0';
-    *end++ = ',';
-    end = put_small(end, static_cast<unsigned>(r.ba));
-    *end++ = ',';
-    end = put_hex_byte(end, hex, r.sprites);
-    const border_word &word = border_words[static_cast<int>(r.border)];
-    std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
-    end += word.length;
     for (std::size_t k = 0; k < r.interrupts.size(); ++k) {
         if (k)
             *end++ = ' ';
@@ -102,6 +97,26 @@ char *put_row(char *out, const line_record &r) {
     return end;
 }
 
+// The row of a line after its frame's column, at out, which has room for it.
+char *put_row(char *out, const line_record &r) {
+    const hex_pairs &hex = hex_pairs_made();
+    const line_made made = r.made; // (read once: the row's characters may alias it)
+    char *end = put_small(out, static_cast<unsigned>(r.line));
+    *end++ = ',';
+    *end++ = made.badline ? '1' : '0';
+    *end++ = ',';
+    end = put_small(end, static_cast<unsigned>(made.ba));
+    *end++ = ',';
+    end = put_hex_byte(end, hex, made.sprites);
+    const border_word &word = border_words[static_cast<int>(made.border)];
+    std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
+    end += word.length;
+    if (!r.interrupts.empty() || !r.writes.empty())
+        return put_lists(end, r);
+    std::memcpy(end, ",\n", 2); // both lists empty
+    return end + 2;
+}
+
 } // namespace
 
 void put_lines_header(std::FILE *stream) {
@@ -113,22 +128,22 @@ void line_rows::line_ended(const line_record &r) {
         return;
     const std::size_t most =
         fixed_width + interrupt_width * r.interrupts.size() + write_width * r.writes.size() + 2;
-    if (rows.size() - length < most)
+    if (!rows)
+        rows.reset(new char[rows_room]);
+    if (rows_room - length < most)
         finish_rows(*this);
-    if (rows.size() < most)
-        rows.resize(std::max<std::size_t>(most, 1 << 16));
     if (r.frame != frame) { // the frame's column, made once a frame
         frame = r.frame;
         char *end = format_decimal(frame_column, frame);
         *end++ = ',';
         frame_length = static_cast<std::size_t>(end - frame_column);
     }
-    char *out = rows.data() + length;
+    char *out = rows.get() + length;
     std::memcpy(out, frame_column, sizeof frame_column); // whole, as the row has room for it
-    length = static_cast<std::size_t>(put_row(out + frame_length, r) - rows.data());
+    length = static_cast<std::size_t>(put_row(out + frame_length, r) - rows.get());
 }
 
 void finish_rows(line_rows &rows) {
-    std::fwrite(rows.rows.data(), 1, rows.length, rows.stream);
+    std::fwrite(rows.rows.get(), 1, rows.length, rows.stream);
     rows.length = 0;
 }

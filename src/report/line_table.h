@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include "report/number.h"
 #include "report/show_window.h"
@@ -22,7 +22,7 @@ void put_lines_header(std::FILE *stream);
 struct line_rows final : line_watcher {
     std::FILE *stream;
     show_window *window;
-    std::vector<char> rows;
+    std::unique_ptr<char[]> rows; // room for many, made at the first row
     std::size_t length = 0;
     long long frame = -1; // the frame whose column is made
     char frame_column[max_digits + 1];

@@ -12,6 +12,22 @@ constexpr std::uint8_t den = 0x10, rsel = 0x08, csel = 0x08;
 // a right compare can come in.
 constexpr int line_end_check = 63, last_right_compare = 56;
 
+// The lines of the vertical flip-flop's compares: the top's, where it is
+// cleared, and the bottom's, where it is set.
+int top_compare_line(std::uint8_t ctrl1) {
+    return (ctrl1 & rsel) ? 51 : 55;
+}
+int bottom_compare_line(std::uint8_t ctrl1) {
+    return (ctrl1 & rsel) ? 251 : 247;
+}
+
+// Whether the line lies outside the display window's rows (51 to 250, 55
+// to 246 with RSEL clear), as RSEL stands in its cycle 63.
+bool outside_rows(const line_record &r) {
+    const std::uint8_t ctrl1 = sample_at(r, std::min(r.last, line_end_check)).ctrl1;
+    return r.line < top_compare_line(ctrl1) || r.line >= bottom_compare_line(ctrl1);
+}
+
 // The border flip-flops' checks in the cycles of the line up to its last,
 // from the registers of each cycle: the line's main flip-flop changes, and
 // what the border unit did in it. A sample holds from its cycle to the
@@ -48,20 +64,17 @@ void check_border(vic_watch &w) {
             vertical_stayed_clear = vertical_stayed_clear && !vertical;
         }
     }
-    r.main_at_start = w.main_border;
-    r.main_cleared = main_cleared;
-    r.main_set = main_set;
+    r.made.main_at_start = w.main_border;
+    r.made.main_cleared = main_cleared;
+    r.made.main_set = main_set;
     w.vertical_border = vertical;
     w.main_border = main;
-    // Outside the rows of the display window, as RSEL stands in cycle 63.
-    const bool rows25 = (sample_at(r, std::min(last, line_end_check)).ctrl1 & rsel) != 0;
-    const bool outside = line < (rows25 ? 51 : 55) || line > (rows25 ? 250 : 246);
-    if (vertical_stayed_clear && outside)
-        r.border = border_kind::open;
+    if (vertical_stayed_clear && outside_rows(r))
+        r.made.border = border_kind::open;
     else if (!set_by_right && last >= last_right_compare)
-        r.border = border_kind::sides_open;
+        r.made.border = border_kind::sides_open;
     else
-        r.border = border_kind::closed;
+        r.made.border = border_kind::closed;
 }
 
 // The badline, the cycles of BA low and the sprites' fetches of the cycles
@@ -87,21 +100,60 @@ void count_dma(const frame_vic &v, line_record &r) {
         for (int c = from; c <= to; ++c)
             ba += ba_low_in_sample(r, *s, c);
     }
-    r.badline = badline;
-    r.ba = ba;
-    r.sprites = 0;
+    r.made.badline = badline;
+    r.made.ba = ba;
+    r.made.sprites = 0;
     if (any_dma == 0)
         return;
     const chip_model &m = model_of(v.model);
     for (int n = 0; n < sprite_count; ++n) {
         const int p = m.pointer_cycle[n];
         if (p >= r.first && p <= r.last && (sample_at(r, p).dma >> n & 1))
-            r.sprites |= static_cast<std::uint8_t>(1u << n);
+            r.made.sprites |= static_cast<std::uint8_t>(1u << n);
     }
 }
 
 bool same_state(const vic_sample &a, const vic_sample &b) {
     return a.dma == b.dma && a.badline == b.badline && a.ctrl1 == b.ctrl1 && a.ctrl2 == b.ctrl2;
+}
+
+// The line as a plain line, where it is one.
+plain_key as_plain(const vic_watch &w) {
+    const line_record &r = w.line;
+    if (r.samples.size() != 1)
+        return {};
+    return {true, r.samples[0], r.first, r.last, w.vertical_border, w.main_border};
+}
+
+bool alike(const plain_key &a, const plain_key &b) {
+    return a.known && b.known && same_state(a.state, b.state) && a.first == b.first &&
+           a.last == b.last && a.vertical == b.vertical && a.main == b.main;
+}
+
+// What the line's end makes of its samples, and the flip-flops it leaves;
+// kept for the next frame where the line is a plain one.
+[[gnu::noinline]] void make_from_samples(const frame_vic &v, vic_watch &w, const plain_key &plain) {
+    check_border(w);
+    count_dma(v, w.line);
+    if (!plain.known)
+        return;
+    if (w.last_frame.empty())
+        w.last_frame.resize(static_cast<std::size_t>(v.lines));
+    w.last_frame[static_cast<std::size_t>(w.line.line)] = {plain, w.line.made, w.vertical_border,
+                                                           w.main_border};
+}
+
+// The same, as the last frame made the line where it is a plain line like
+// that one.
+void make_line(const frame_vic &v, vic_watch &w) {
+    const plain_key plain = as_plain(w);
+    const auto n = static_cast<std::size_t>(w.line.line);
+    if (w.careful || n >= w.last_frame.size() || !alike(plain, w.last_frame[n].key))
+        return make_from_samples(v, w, plain);
+    const plain_line &same = w.last_frame[n];
+    w.line.made = same.made;
+    w.vertical_border = same.vertical_after;
+    w.main_border = same.main_after;
 }
 
 screen_colours colours_of(const frame_vic &v) {
@@ -112,10 +164,9 @@ screen_colours colours_of(const frame_vic &v) {
 } // namespace
 
 bool vertical_border_after(bool vertical, int line, std::uint8_t ctrl1) {
-    const bool rows25 = (ctrl1 & rsel) != 0;
-    if (line == (rows25 ? 251 : 247))
+    if (line == bottom_compare_line(ctrl1))
         return true;
-    if (line == (rows25 ? 51 : 55) && (ctrl1 & den))
+    if (line == top_compare_line(ctrl1) && (ctrl1 & den))
         return false;
     return vertical;
 }
@@ -137,9 +188,10 @@ bool ba_low_in_sample(const line_record &r, const vic_sample &s, int c) {
 }
 
 bool main_border_in(const line_record &r, int c) {
-    if (r.main_set && c >= r.main_set)
+    const line_made &m = r.made;
+    if (m.main_set && c >= m.main_set)
         return true;
-    return r.main_cleared && c >= r.main_cleared ? false : r.main_at_start;
+    return m.main_cleared && c >= m.main_cleared ? false : m.main_at_start;
 }
 
 bool shown_in_sample(int n) {
@@ -171,19 +223,16 @@ void take_sample(frame_vic &v, int from) {
     const vic_sample s = {from, v.dma, badline_condition(v),
                           static_cast<std::uint8_t>(v.reg[vic_ctrl1] & (den | rsel)),
                           static_cast<std::uint8_t>(v.reg[0x16] & csel)};
-    if (samples.empty())
-        samples.push_back(s);
-    else if (samples.back().from == from)
-        samples.back() = s;
-    else if (!same_state(samples.back(), s)) // a sample holds until the VIC changes
+    if (!samples.empty() && samples.back().from == from)
+        samples.pop_back(); // the state from that cycle on, taken anew
+    if (samples.empty() || !same_state(samples.back(), s)) // one holds until the VIC changes
         samples.push_back(s);
 }
 
 void close_line(frame_vic &v, int last) {
     vic_watch &w = *v.watch;
     w.line.last = last;
-    check_border(w);
-    count_dma(v, w.line);
+    make_line(v, w);
     if (w.line.last >= w.line.first)
         for (line_watcher *each : w.watchers)
             each->line_ended(w.line);

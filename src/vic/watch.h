@@ -68,14 +68,14 @@ template <typename T> struct per_cycle_list {
     const T &operator[](std::size_t k) const {
         return items[k];
     }
-    T &back() {
-        return items[count - 1];
-    }
     const T &back() const {
         return items[count - 1];
     }
     void clear() {
         count = 0;
+    }
+    void pop_back() {
+        --count;
     }
     void push_back(const T &item) {
         assert(count < max_line_cycles + 1);
@@ -85,6 +85,19 @@ template <typename T> struct per_cycle_list {
 
 // What the border unit did in a line.
 enum class border_kind : unsigned char { closed, open, sides_open };
+
+// What a line's end makes of its samples.
+struct line_made {
+    bool badline;         // the condition held in a cycle of 12 to 54
+    int ba;               // the cycles of first to last in which BA was low
+    std::uint8_t sprites; // those whose data the VIC fetched in the line
+    border_kind border;
+    // The main border flip-flop: as the line began, and the cycles from
+    // which it was cleared and set in it (0: not).
+    bool main_at_start;
+    int main_cleared;
+    int main_set;
+};
 
 // One raster line as the VIC made it, and what it tells.
 struct line_record {
@@ -97,16 +110,7 @@ struct line_record {
     per_cycle_list<vic_sample> samples; // the first from 1
     per_cycle_list<chip_write> writes;
     per_cycle_list<interrupt_start> interrupts;
-    // Made at the line's end, from the samples:
-    bool badline;         // the condition held in a cycle of 12 to 54
-    int ba;               // the cycles of first to last in which BA was low
-    std::uint8_t sprites; // those whose data the VIC fetched in the line
-    border_kind border;
-    // The main border flip-flop: as the line began, and the cycles from
-    // which it was cleared and set in it (0: not).
-    bool main_at_start;
-    int main_cleared;
-    int main_set;
+    line_made made; // at the line's end
 };
 
 // Whoever is handed the lines of a run.
@@ -117,13 +121,33 @@ struct line_watcher {
     ~line_watcher() = default;
 };
 
+// A line that kept one state from its first cycle to its last: what its
+// end makes follows from its number, that state, its first and last cycles
+// and the flip-flops as it began. The watch keeps each line of the frame
+// as the last frame made it, where it was such a line, and makes the line
+// the same where it is alike, without the checks.
+struct plain_key {
+    bool known;       // false: not such a line
+    vic_sample state; // from 1
+    int first, last;
+    bool vertical, main; // the flip-flops as it began
+};
+struct plain_line {
+    plain_key key;
+    line_made made;
+    bool vertical_after, main_after;
+};
+
 // A VIC's watch: the line it is in, so far, the flip-flops as it began,
 // and who is handed each line at its end (nobody before the run starts).
+// Careful, it makes every line from its samples (the tests' twin).
 struct vic_watch {
     line_record line;
     bool vertical_border;
     bool main_border;
     std::vector<line_watcher *> watchers;
+    std::vector<plain_line> last_frame; // by line, from the first line closed on
+    bool careful;
 };
 
 // The vertical border flip-flop after a check (cycle 63, and the left
