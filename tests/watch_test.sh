@@ -170,6 +170,20 @@ if command -v python3 >/dev/null; then
     check_equal "the picture's pixels" \
         "$(python3 "$(dirname "$0")/read_png.py" "$scratch/p.png" 496,98 0,99 88,99 240,99 432,99 440,99 0,97 232,98 120,121 288,121)" \
         "504 312 6c5eb5 68372b 341b15 1a143c 352879 68372b 000000 000000 68372b 000000"
+    # $d020 written ($f2: red) in cycle 15 of line 20, in the upper border:
+    # the new colour from cycle 16 (pixel 120) on.
+    run --run --frame --line 20 --at 10 --picture "$scratch/u.png" --code 'lda #$f2; sta $d020; rts'
+    check_equal "the border's colour within a line" \
+        "$(python3 "$(dirname "$0")/read_png.py" "$scratch/u.png" 112,20 120,20)" \
+        "504 312 6c5eb5 68372b"
+    # $d021 written ($f1: white, the high bits unused) through its mirror $d061
+    # in cycle 25 of line 100: the background's new colour from cycle 26
+    # (pixel 200) on.
+    run --run --frame --line 100 --at 20 --picture "$scratch/b.png" \
+        --code 'lda #$f1; sta $d061; ldx #3; l: dex; bne l; rts'
+    check_equal "the background through a mirror" \
+        "$(python3 "$(dirname "$0")/read_png.py" "$scratch/b.png" 192,100 200,100)" \
+        "504 312 352879 ffffff"
     # DEN set in cycle 33 of line 51, after its left compare: the vertical
     # flip-flop is cleared in cycle 63, and line 52 shows the background
     # from its left compare on; with DEN clear the border stays.
