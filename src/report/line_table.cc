@@ -46,7 +46,7 @@ char *put_small(char *out, unsigned n) {
         *out = static_cast<char>('0' + n);
         return out + 1;
     }
-    std::memcpy(out, decimal_pairs + 2 * n, 2);
+    std::memcpy(out, decimal_pairs + 2 * static_cast<std::size_t>(n), 2);
     return out + 2;
 }
 
@@ -113,8 +113,9 @@ char *put_row(char *out, const line_record &r) {
     end += word.length;
     if (!r.interrupts.empty() || !r.writes.empty())
         return put_lists(end, r);
-    std::memcpy(end, ",\n", 2); // both lists empty
-    return end + 2;
+    *end++ = ','; // both lists empty
+    *end++ = '\n';
+    return end;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct line_rows final : line_watcher {
     std::unique_ptr<char[]> rows; // room for many, made at the first row
     std::size_t length = 0;
     long long frame = -1; // the frame whose column is made
-    char frame_column[max_digits + 1];
+    char frame_column[max_digits + 1] = {};
     std::size_t frame_length = 0;
     line_rows(std::FILE *to, show_window *w) : stream(to), window(w) {}
     void line_ended(const line_record &r) override;

@@ -53,8 +53,8 @@ void frame_picture::line_ended(const line_record &r) {
     for (int c = r.first; c <= r.last; ++c) {
         const screen_colours k = colours_in(r, c);
         const int colour = main_border_in(r, c) ? k.border : k.background;
-        const bool ba_low = ba_low_in_sample(r, sample_at(r, c), c);
-        row[c - 1] = static_cast<std::uint8_t>(colour + (ba_low ? darker : 0));
+        const bool shaded = ba_low_in_sample(r, sample_at(r, c), c);
+        row[c - 1] = static_cast<std::uint8_t>(colour + (shaded ? darker : 0));
     }
 }
 
