@@ -1,7 +1,6 @@
 #include "vic/watch.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "vic/frame.h"
 
@@ -131,7 +130,8 @@ bool alike(const plain_key &a, const plain_key &b) {
 }
 
 // What the line's end makes of its samples, and the flip-flops it leaves;
-// kept for the next frame where the line is a plain one.
+// kept for the next frame where the line is a plain one. (Out of line, so
+// that a line made as the frame before made it costs a few instructions.)
 [[gnu::noinline]] void make_from_samples(const frame_vic &v, vic_watch &w, const plain_key &plain) {
     check_border(w);
     count_dma(v, w.line);
