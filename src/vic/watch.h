@@ -1,12 +1,12 @@
-// The frame's VIC as a run watches it, line by line: the state each cycle
-// of a line had, the two border flip-flops, and what the CPU did to the
-// chips in the line, handed on as a record at each line's end.
+// The frame's VIC as a run watches it, line by line: the BA and border
+// state each cycle of a line had, the two border flip-flops, and what the
+// CPU did to the chips in the line, handed on as a record at each line's
+// end.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
-
-#include <cassert>
 
 #include "vic/ba.h"
 
