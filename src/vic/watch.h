@@ -79,7 +79,8 @@ template <typename T> struct per_cycle_list {
     }
     void push_back(const T &item) {
         assert(count < max_line_cycles + 1);
-        items[count++] = item;
+        if (count < max_line_cycles + 1) // (a line has no more cycles: never full)
+            items[count++] = item;
     }
 };
 
