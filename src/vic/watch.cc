@@ -27,6 +27,12 @@ bool outside_rows(const line_record &r) {
     return r.line < top_compare_line(ctrl1) || r.line >= bottom_compare_line(ctrl1);
 }
 
+// The last cycle in which sample s of the line holds, up to the line's
+// last: the one before the next sample's.
+int stretch_last(const line_record &r, const vic_sample *s) {
+    return s + 1 != r.samples.end() ? std::min(s[1].from - 1, r.last) : r.last;
+}
+
 // The border flip-flops' checks in the cycles of the line up to its last,
 // from the registers of each cycle: the line's main flip-flop changes, and
 // what the border unit did in it. A sample holds from its cycle to the
@@ -40,7 +46,7 @@ void check_border(vic_watch &w) {
     int main_cleared = 0, main_set = 0;
     const vic_sample *const end = r.samples.end();
     for (const vic_sample *s = r.samples.begin(); s != end; ++s) {
-        const int from = s->from, to = s + 1 != end ? std::min(s[1].from - 1, last) : last;
+        const int from = s->from, to = stretch_last(r, s);
         auto in_stretch = [from, to](int c) { return c >= from && c <= to; };
         const int left = left_compare_cycle(s->ctrl2);
         if (in_stretch(left)) {
@@ -87,8 +93,7 @@ void count_dma(const frame_vic &v, line_record &r) {
         any_dma |= s->dma;
         if (s->dma == 0 && !s->badline)
             continue; // BA stays high
-        const int from = std::max(s->from, r.first),
-                  to = s + 1 != end ? std::min(s[1].from - 1, r.last) : r.last;
+        const int from = std::max(s->from, r.first), to = stretch_last(r, s);
         // The badline's cycles that the stretch holds.
         const int first = std::max(from, badline_ba_first), last = std::min(to, badline_last);
         badline = badline || (s->badline && first <= last);
@@ -156,9 +161,13 @@ void make_line(const frame_vic &v, vic_watch &w) {
     w.main_border = same.main_after;
 }
 
+// The colour a write to $d020 or $d021 sets: its low four bits.
+std::uint8_t colour_of(std::uint8_t value) {
+    return static_cast<std::uint8_t>(value & 0x0f);
+}
+
 screen_colours colours_of(const frame_vic &v) {
-    return {static_cast<std::uint8_t>(v.reg[0x20] & 0x0f),
-            static_cast<std::uint8_t>(v.reg[0x21] & 0x0f)};
+    return {colour_of(v.reg[0x20]), colour_of(v.reg[0x21])};
 }
 
 } // namespace
@@ -204,9 +213,9 @@ screen_colours colours_in(const line_record &r, int c) {
         if (w.cycle >= c)
             break;
         if (w.address == 0xd020)
-            k.border = w.value & 0x0f;
+            k.border = colour_of(w.value);
         else if (w.address == 0xd021)
-            k.background = w.value & 0x0f;
+            k.background = colour_of(w.value);
     }
     return k;
 }
