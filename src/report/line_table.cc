@@ -71,9 +71,20 @@ char *put_hex_byte(char *out, const hex_pairs &hex, unsigned value) {
     return out + 2;
 }
 
-// The row's lists, the interrupts and the writes, and its end.
-char *put_lists(char *end, const line_record &r) {
+// The row of a line after its frame's column, at out, which has room for it.
+char *put_row(char *out, const line_record &r) {
     const hex_pairs &hex = hex_pairs_made();
+    const line_made made = r.made; // (read once: the row's characters may alias it)
+    char *end = put_small(out, static_cast<unsigned>(r.line));
+    *end++ = ',';
+    *end++ = made.badline ? '1' : '0';
+    *end++ = ',';
+    end = put_small(end, static_cast<unsigned>(made.ba));
+    *end++ = ',';
+    end = put_hex_byte(end, hex, made.sprites);
+    const border_word &word = border_words[static_cast<int>(made.border)];
+    std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
+    end += word.length;
     for (std::size_t k = 0; k < r.interrupts.size(); ++k) {
         if (k)
             *end++ = ' ';
@@ -93,27 +104,6 @@ char *put_lists(char *end, const line_record &r) {
         *end++ = '@';
         end = put_small(end, static_cast<unsigned>(w.cycle));
     }
-    *end++ = '\n';
-    return end;
-}
-
-// The row of a line after its frame's column, at out, which has room for it.
-char *put_row(char *out, const line_record &r) {
-    const hex_pairs &hex = hex_pairs_made();
-    const line_made made = r.made; // (read once: the row's characters may alias it)
-    char *end = put_small(out, static_cast<unsigned>(r.line));
-    *end++ = ',';
-    *end++ = made.badline ? '1' : '0';
-    *end++ = ',';
-    end = put_small(end, static_cast<unsigned>(made.ba));
-    *end++ = ',';
-    end = put_hex_byte(end, hex, made.sprites);
-    const border_word &word = border_words[static_cast<int>(made.border)];
-    std::memcpy(end, word.text, sizeof word.text); // whole, as fixed_width has room for it
-    end += word.length;
-    if (!r.interrupts.empty() || !r.writes.empty())
-        return put_lists(end, r);
-    *end++ = ','; // both lists empty
     *end++ = '\n';
     return end;
 }
